@@ -1,0 +1,7 @@
+# The DSP engine: plain C++ that knows nothing of JUCE, linked by the plug-in, tools and tests.
+file(GLOB VELN_ENGINE_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/engine/*.cpp")
+
+add_library(veln_engine STATIC ${VELN_ENGINE_SOURCES})
+target_include_directories(veln_engine PUBLIC "${PROJECT_SOURCE_DIR}/source/engine")
+target_compile_features(veln_engine PUBLIC cxx_std_20)
+target_compile_options(veln_engine PRIVATE -Wall -Wextra)

@@ -1,0 +1,79 @@
+# Both deliverables (VST3 and standalone) and their shared-code library "VelnTesso", which
+# compiles JUCE once; the tools and tests link that same library.
+juce_add_plugin(VelnTesso
+    PRODUCT_NAME "VELN Tesso"
+    COMPANY_NAME "Orvane Audio"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    BUNDLE_ID "com.orvaneaudio.velntesso"
+    VERSION 0.8.2
+    PLUGIN_MANUFACTURER_CODE Orva
+    PLUGIN_CODE VlnT
+    FORMATS VST3 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB VELN_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/source/processor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/editor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/presets/*.cpp")
+target_sources(VelnTesso PRIVATE ${VELN_PLUGIN_SOURCES})
+
+target_include_directories(VelnTesso PUBLIC
+    "${PROJECT_SOURCE_DIR}/source"
+    "${PROJECT_SOURCE_DIR}/source/processor"
+    "${PROJECT_SOURCE_DIR}/source/editor"
+    "${PROJECT_SOURCE_DIR}/source/presets")
+
+target_compile_definitions(VelnTesso
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0)
+
+# The mascot and any other pictures under resources/ are compiled in as binary data.
+file(GLOB VELN_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.png")
+if(VELN_RESOURCES)
+    juce_add_binary_data(VelnTessoData HEADER_NAME "BinaryData.h" NAMESPACE BinaryData
+        SOURCES ${VELN_RESOURCES})
+    set_target_properties(VelnTessoData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(VelnTesso PRIVATE VelnTessoData)
+    target_compile_definitions(VelnTesso PUBLIC VELN_HAS_BINARY_DATA=1)
+endif()
+
+target_link_libraries(VelnTesso
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+    PUBLIC
+        veln_engine
+        veln_juce_system_libs
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags
+        juce::juce_recommended_warning_flags)
+
+# Copies the built bundle into the per-user VST3 folder; run by the set-up script.
+add_custom_target(install_vst3
+    COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/VELN Tesso.vst3"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>" "$ENV{HOME}/.vst3/VELN Tesso.vst3"
+    DEPENDS VelnTesso_VST3
+    VERBATIM)
+
+# Tools and tests link the shared code the way JUCE's own wrapper targets do: its include
+# paths re-exported privately, its objects linked, JUCE never compiled again.
+function(veln_link_shared_code target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:VelnTesso,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:VelnTesso,COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE VelnTesso)
+    target_compile_features(${target} PRIVATE cxx_std_20)
+endfunction()

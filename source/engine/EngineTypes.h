@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+/** A trigger edge handed from block processing to the engine. */
+struct AttackEvent
+{
+    int32_t offset = 0;   // sample index within the block, later within the sub-block
+    bool on = false;      // true = a hold begins, false = it ends
+    int32_t attack = -1;  // 0 Blade, 1 Shuriken, 2 Whirlwind, 3 Graze; -1 = the "attack" parameter
+    float intensity = 100.0f / 127.0f;
+};
+
+/** The sound parameters, read once per block. */
+struct EngineSettings
+{
+    int32_t attack = 1;
+    double rateBeats = 0.25;
+    int32_t hits = 3;
+    int32_t autoMode = 0;
+    double length = 0.8;
+    double intensityDb = 3.0;
+    double colour = 0.5;
+    double doppler = 2.5;
+    double sharpness = 0.7;
+    double air = 0.5;
+    double distance = 0.3;
+    int32_t blend = 0;
+    int32_t output = 0;
+    double lowHoldHz = 120.0;
+    double mix = 1.0;
+};
+
+/** The host's musical position for one sub-block. */
+struct TransportInfo
+{
+    double ppqPosition = 0.0;
+    double bpm = 120.0;
+    bool synced = false;
+    int32_t numerator = 4;
+    int32_t denominator = 4;
+};
+
+/** Where one pass voice is, as the window draws it. */
+struct PassView
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float level = 0.0f;
+    float id = 0.0f;
+};

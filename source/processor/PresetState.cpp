@@ -1,0 +1,73 @@
+#include "PresetState.h"
+
+PresetState::PresetState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s)
+    : processor (p)
+    , state (s)
+{
+    takeSnapshot();
+}
+
+std::unique_ptr<juce::XmlElement> PresetState::createXml()
+{
+    auto copy = state.copyState();
+    copy.setProperty ("stateVersion", 1, nullptr);
+    copy.setProperty ("preset", presetName, nullptr);
+    return copy.createXml();
+}
+
+bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
+{
+    if (! xml.getTagName().equalsIgnoreCase (state.state.getType().toString()))
+    {
+        releaseAttackHold();
+        return false;
+    }
+
+    const auto* continuous = state.getParameter (continuousID);
+    const float continuousBefore = continuous != nullptr ? continuous->getValue() : 0.0f;
+
+    // replaceState wants the tree's own type; a tag that differs only in case still loads.
+    auto tree = juce::ValueTree::fromXml (xml);
+    if (tree.getType() != state.state.getType())
+    {
+        juce::ValueTree retyped (state.state.getType());
+        retyped.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = retyped;
+    }
+    // A parameter the document leaves out returns to its default; the tree alone would keep
+    // its current value.
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || tree.getChildWithProperty ("id", ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->paramID, nullptr);
+        child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    state.replaceState (tree);
+
+    if (keepContinuous)
+        setNotifyingHost (continuousID, continuousBefore);
+
+    presetName = xml.getStringAttribute ("preset");
+    releaseAttackHold();
+    takeSnapshot();
+    return true;
+}
+
+void PresetState::takeSnapshot()
+{
+    snapshot.clear();
+    for (auto* parameter : processor.getParameters())
+        snapshot.push_back (parameter->getValue());
+}
+
+void PresetState::setNotifyingHost (const char* parameterID, float normalisedValue)
+{
+    if (auto* parameter = state.getParameter (parameterID))
+        parameter->setValueNotifyingHost (normalisedValue);
+}

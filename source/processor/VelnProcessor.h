@@ -1,0 +1,94 @@
+#pragma once
+
+#include "EngineTypes.h"
+#include "PassEngine.h"
+#include "PresetState.h"
+#include "PublishedPassView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class VelnProcessor : public juce::AudioProcessor
+{
+public:
+    VelnProcessor();
+    ~VelnProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState parameters;
+    PresetState presetState;
+
+    /** The engine, for tests and tools that look inside; only the audio thread touches it. */
+    const PassEngine& getEngine() const noexcept { return engine; }
+    int getChunkSize() const noexcept { return chunkSize; }
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    EngineSettings readSettings() const noexcept;
+    TransportInfo readTransport() noexcept;
+    void pushEvent (const AttackEvent& event) noexcept;
+    void publishDisplayValues() noexcept;
+
+    std::atomic<float>* attackParam = nullptr;
+    std::atomic<float>* rateParam = nullptr;
+    std::atomic<float>* hitsParam = nullptr;
+    std::atomic<float>* triggerParam = nullptr;
+    std::atomic<float>* continuousParam = nullptr;
+    std::atomic<float>* autoParam = nullptr;
+    std::atomic<float>* lengthParam = nullptr;
+    std::atomic<float>* intensityParam = nullptr;
+    std::atomic<float>* colourParam = nullptr;
+    std::atomic<float>* dopplerParam = nullptr;
+    std::atomic<float>* sharpnessParam = nullptr;
+    std::atomic<float>* airParam = nullptr;
+    std::atomic<float>* distanceParam = nullptr;
+    std::atomic<float>* blendParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+    std::atomic<float>* lowHoldParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+
+    PassEngine engine;
+
+    static constexpr int maxEvents = 64;
+    std::array<AttackEvent, maxEvents> attackQueue {};
+    std::array<AttackEvent, maxEvents> chunkEvents {};
+    int32_t queueCount = 0;
+    int32_t heldNotes = 0;
+    bool lastPadOn = false;
+    bool holdState = false;
+    bool hostPlaying = true;
+    double lastTempo = 120.0;
+    int32_t chunkSize = 512;
+
+public:
+    // Published for the window at the end of every block.
+    std::array<PublishedPassView, 8> passView;
+    std::atomic<uint8_t> attackActive { 0 };
+    std::atomic<uint8_t> hostSync { 0 };
+    std::atomic<double> displayTempo { 120.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnProcessor)
+};

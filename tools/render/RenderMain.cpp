@@ -1,0 +1,3 @@
+#include "VelnProcessor.h"
+
+int main() { return 0; }
