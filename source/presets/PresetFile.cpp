@@ -1,0 +1,48 @@
+#include "PresetFile.h"
+
+std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > maxBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return {};
+
+    // The size can change between the check and the read, so the read has its own limit.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (juce::pointer_sized_int)maxBytes + 1);
+    if ((juce::int64)data.getSize() > maxBytes)
+        return {};
+
+    const auto text = juce::String::createStringFromData (data.getData(), (int)data.getSize());
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
+bool PresetFile::write (const juce::XmlElement& document, const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text, juce::XmlElement::TextFormat());
+
+    // Not the preset extension, so a save in progress (or one cut short) never shows up as a preset.
+    const auto temporary = target.getParentDirectory().getNonexistentChildFile (
+        target.getFileNameWithoutExtension() + "_saving", ".tmp", false);
+    juce::TemporaryFile swap (target, temporary);
+
+    {
+        // Unbuffered, so a short write (a full disk) is reported by write() instead of being
+        // dropped by a flush that cannot fail.
+        juce::FileOutputStream out (swap.getFile(), 0);
+        if (!out.openedOk() || !out.write (text.getData(), text.getDataSize()))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (swap.getFile().getSize() != (juce::int64)text.getDataSize())
+        return false;
+
+    return swap.overwriteTargetFileWithTemporary();
+}

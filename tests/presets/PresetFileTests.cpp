@@ -1,0 +1,89 @@
+#include "PresetFile.h"
+#include "PresetStore.h"
+#include "PresetTestFolder.h"
+#include "VelnProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
+namespace
+{
+/** A reader that opens the external entity would hang on a device that never ends; a hung
+    test would never report, so give up loudly instead. */
+std::unique_ptr<juce::XmlElement> readWithin (const juce::File& file, std::chrono::seconds limit)
+{
+    auto reading = std::async (std::launch::async, [file] { return PresetFile::read (file); });
+    if (reading.wait_for (limit) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "reading " << file.getFullPathName() << " did not finish";
+        std::_Exit (EXIT_FAILURE);
+    }
+    return reading.get();
+}
+
+// Two ways a document can pull in another file: a DOCTYPE naming an external subset, and a
+// parameter entity in the internal subset. Both define &leak; only through the other file.
+juce::String presetNaming (const juce::String& path, bool asParameterEntity)
+{
+    const auto doctype = asParameterEntity
+                             ? "<!DOCTYPE VelnTesso [ <!ENTITY % ext SYSTEM \"" + path + "\"> %ext; ]>"
+                             : "<!DOCTYPE VelnTesso SYSTEM \"" + path + "\">";
+
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+           "\n<VelnTesso stateVersion=\"1\" preset=\"&leak;\"><PARAM id=\"length\" "
+           "value=\"&leak;\"/></VelnTesso>\n";
+}
+} // namespace
+
+TEST (PresetFile, ExternalEntitiesAreNeverOpened)
+{
+    PresetTestFolder temp;
+    const auto secret = temp.write ("secret.dtd", "<!ENTITY leak \"42\">");
+
+    VelnProcessor processor;
+    PresetStore store (processor.presetState, temp.root.getFullPathName());
+
+    for (const auto& target : {juce::String ("/dev/zero"), juce::String ("/dev/urandom"),
+                               secret.getFullPathName(), juce::String ("secret.dtd")})
+    {
+        for (bool asParameterEntity : {false, true})
+        {
+            const auto what = target + (asParameterEntity ? " as parameter entity" : " as external subset");
+            const auto file = temp.write ("Leaky.velnpreset", presetNaming (target, asParameterEntity));
+
+            if (target.startsWith ("/dev/") && !juce::File (target).exists())
+                continue;
+
+            const auto document = readWithin (file, std::chrono::seconds (20));
+            ASSERT_NE (document, nullptr) << what;
+            EXPECT_FALSE (document->getStringAttribute ("preset").contains ("42")) << what;
+            ASSERT_NE (document->getChildByName ("PARAM"), nullptr) << what;
+            EXPECT_FALSE (document->getChildByName ("PARAM")->getStringAttribute ("value").contains ("42"))
+                << what;
+
+            store.loadPreset ("Leaky");
+            EXPECT_NE (processor.parameters.getRawParameterValue ("length")->load(), 42.0f) << what;
+        }
+    }
+}
+
+TEST (PresetFile, ReadsByteOrderMarkedText)
+{
+    PresetTestFolder temp;
+    const auto file = temp.root.getChildFile ("Marked.velnpreset");
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeByte ((char)0xff);
+    utf16.writeByte ((char)0xfe);
+    for (auto c : juce::String ("<VelnTesso preset=\"x\"/>"))
+        utf16.writeShort ((short)c);
+    ASSERT_TRUE (file.replaceWithData (utf16.getData(), utf16.getDataSize()));
+
+    const auto document = PresetFile::read (file);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "VelnTesso");
+    EXPECT_EQ (document->getStringAttribute ("preset"), "x");
+}
