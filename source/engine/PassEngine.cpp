@@ -1,25 +1,101 @@
 #include "PassEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 void PassEngine::prepare (double newSampleRate, int newMaxBlock)
 {
     sampleRate = newSampleRate;
     maxBlock = std::max (newMaxBlock, 1);
+
+    // Half a second of delay covers the longest Doppler delay plus the interaural delay.
+    const int64_t needed = (int64_t)maxBlock + 16 + (int64_t)std::ceil (0.5 * sampleRate);
+    int64_t length = 1;
+    while (length < needed)
+        length <<= 1;
+
+    sourceLine.assign ((size_t)length, 0.0f);
+    airLine.assign ((size_t)length, 0.0f);
+    sourceMask = airMask = length - 1;
+
+    air.prepareAir (sampleRate);
+
+    for (auto* buffer : {&highLeft, &highRight, &wetLeft, &wetRight, &duckSource})
+        buffer->assign ((size_t)maxBlock, 0.0f);
+    voiceFlags.assign ((size_t)maxBlock, 0);
+    attackFlags.assign ((size_t)maxBlock, 0);
+
+    prepareMixer();
     reset();
 }
 
 void PassEngine::reset()
 {
-    for (auto& v : voices)
-        v.active = false;
-    attackFlag = synced = false;
+    std::fill (sourceLine.begin(), sourceLine.end(), 0.0f);
+    std::fill (airLine.begin(), airLine.end(), 0.0f);
+    air.resetAir();
+    for (auto& section : lowHold)
+        section.clear();
+    for (auto& voice : voices)
+        voice.active = false;
+
+    sampleCounter = 0;
+    lastGrid = -1e300;
+    mixSmoothed = -1.0;
     tempo = 120.0;
+    internalBeat = lastEnd = 0.0;
+    synced = hold = pending = prevPhrase = inAttack = attackFlag = false;
+    pendingAttack = -1;
+    pendingIntensity = 100.0f / 127.0f;
+    attackCounter = passCount = 0;
+    limiterAmount = duckLevel = sliceAmount = 0.0;
 }
 
-void PassEngine::render (float*, float*, int, const EngineSettings&, const TransportInfo& transport,
-                         const AttackEvent*, int)
+void PassEngine::render (float* left, float* right, int numSamples, const EngineSettings& settings,
+                         const TransportInfo& transport, const AttackEvent* events, int numEvents)
 {
-    tempo = std::clamp (transport.bpm > 0.0 ? transport.bpm : 120.0, 20.0, 400.0);
+    const int n = std::clamp (numSamples, 0, (int)maxBlock);
+    if (n == 0)
+        return;
+
+    updateLowHold (settings.lowHoldHz);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double movingLeft = split (0, left[i]);
+        const double movingRight = split (1, right[i]);
+        highLeft[(size_t)i] = (float)movingLeft;
+        highRight[(size_t)i] = (float)movingRight;
+
+        const double m = (movingLeft + movingRight) * 0.5;
+        const int64_t index = sampleCounter + i;
+        sourceLine[(size_t)(index & sourceMask)] = (float)m;
+        airLine[(size_t)(index & airMask)] = (float)air.nextAirSample (m);
+    }
+
+    // Beat clock: the host's position while it plays, otherwise our own, carried on from it.
+    const double bpm = std::clamp (transport.bpm > 0.0 ? transport.bpm : 120.0, 20.0, 400.0);
+    const double samplesPerBeat = sampleRate * 60.0 / bpm;
+    const double start = transport.synced ? transport.ppqPosition : internalBeat;
+    if (lastEnd - 1e-6 > start)
+        lastGrid = -1e300; // the position jumped back: its grid lines are new again
+
+    tempo = bpm;
+    lastEnd = internalBeat = start + n / samplesPerBeat;
     synced = transport.synced;
+
+    std::fill_n (attackFlags.begin(), n, uint8_t{0});
+    fillIndex = eventIndex = 0;
+    schedule (settings, transport, start, samplesPerBeat, n, events, numEvents);
+
+    std::fill_n (wetLeft.begin(), n, 0.0f);
+    std::fill_n (wetRight.begin(), n, 0.0f);
+    std::fill_n (duckSource.begin(), n, 0.0f);
+    std::fill_n (voiceFlags.begin(), n, uint8_t{0});
+    for (auto& voice : voices)
+        if (voice.active)
+            renderVoice (voice, sampleCounter, n);
+
+    mix (left, right, n, settings);
+    sampleCounter += n;
 }

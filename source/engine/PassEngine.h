@@ -1,33 +1,111 @@
 #pragma once
 
+#include "AirGenerator.h"
 #include "EngineTypes.h"
+#include "PassRecords.h"
+#include "SvfSection.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
-/** One pass voice as block processing reads it back after render. */
-struct PassVoice
-{
-    bool active = false;
-    double viewX = 0.0, viewY = 0.0, viewLevel = 0.0;
-    int32_t viewId = 0;
-};
+/** The effect itself. The moving part of the input runs continuously through a delay line; each
+    attack launches passes on a tempo grid, and each pass is a voice that reads that line with a
+    Doppler delay and flies it past the head. `prepare` allocates everything; `render` works in
+    place and allocates nothing.
 
-/** Placeholder engine: passes the sound through untouched. */
+    The members are public so that block processing, tests and tools can read the engine's
+    state; only the audio thread may touch it. */
 class PassEngine
 {
 public:
+    static constexpr int numVoices = 8;
+
     void prepare (double newSampleRate, int newMaxBlock);
     void reset();
     void render (float* left, float* right, int numSamples, const EngineSettings& settings,
                  const TransportInfo& transport, const AttackEvent* events, int numEvents);
 
-    std::array<PassVoice, 8> voices {};
-    bool attackFlag = false;
-    bool synced = false;
-    double tempo = 120.0;
+    // Attack scheduler (AttackScheduler.cpp)
+    void schedule (const EngineSettings& settings, const TransportInfo& transport, double start,
+                   double samplesPerBeat, int n, const AttackEvent* events, int numEvents);
+    void consumeEvents (const AttackEvent* events, int numEvents, int upTo);
+    void writeAttackFlags (bool value, int upTo, int n);
+    void launchPass (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
 
-private:
+    // Pass creation (PassCreation.cpp)
+    static double passSeconds (int attack, double length, double stepSeconds);
+    PassParams makePass (int64_t gridSample, double stepSeconds, const EngineSettings& settings) const;
+    static PassPath computePath (const PassParams& params, double sampleRate);
+    void startVoice (PassVoice& voice, int32_t serial, int64_t gridSample, double stepSeconds,
+                     const EngineSettings& settings);
+
+    // Pass rendering and spatialiser (VoiceRendering.cpp, VoiceFilters.cpp)
+    void renderVoice (PassVoice& voice, int64_t blockStart, int n);
+    static void updateVoiceFilters (PassVoice& voice, double x, double y, double r, double proximity,
+                                    double lateral, bool approaching, bool phones);
+    static double readCubic (const float* line, int64_t mask, double position) noexcept;
+
+    // Low hold and mixer (LowHold.cpp, Mixer.cpp)
+    void updateLowHold (double hz);
+    void prepareMixer();
+    void mix (float* left, float* right, int n, const EngineSettings& settings);
+
+    double split (int channel, double x) noexcept
+    {
+        if (!lowHoldOn)
+            return x;
+
+        auto& stage1 = lowHold[(size_t)(2 * channel)];
+        auto& stage2 = lowHold[(size_t)(2 * channel + 1)];
+        stage1.step (x);
+        stage2.step (stage1.low);
+        return x - stage2.low;
+    }
+
     double sampleRate = 48000.0;
-    int maxBlock = 1;
+    int32_t maxBlock = 1;
+    int64_t sampleCounter = 0; // samples rendered since reset: the engine's time base
+
+    std::array<SvfSection, 4> lowHold{}; // left stage 1, left stage 2, right stage 1, right stage 2
+    bool lowHoldOn = false;
+    double lowHoldHz = -1.0;
+
+    std::vector<float> sourceLine; // the mono moving part
+    int64_t sourceMask = 0;
+    std::vector<float> airLine; // its air noise
+    int64_t airMask = 0;
+    AirGenerator air;
+
+    std::array<PassVoice, numVoices> voices{};
+
+    std::vector<float> highLeft, highRight; // moving part of each channel, this sub-block
+    std::vector<float> wetLeft, wetRight;   // sum of all voices
+    std::vector<float> duckSource;          // loudest voice's √(proximity × envelope)
+    std::vector<uint8_t> voiceFlags;        // 1 where a voice sounded
+    std::vector<uint8_t> attackFlags;       // 1 where an attack is in progress
+    int32_t fillIndex = 0;
+    int32_t eventIndex = 0;
+
+    double internalBeat = 0.0;
+    double lastEnd = 0.0;
+    double lastGrid = -1e300;
+    double tempo = 120.0;
+    bool synced = false;
+    bool hold = false;
+    bool pending = false;
+    bool prevPhrase = false;
+    int32_t pendingAttack = -1;
+    float pendingIntensity = 100.0f / 127.0f;
+    bool inAttack = false;
+    bool attackFlag = false;
+    int32_t currentAttack = 1;
+    float currentIntensity = 100.0f / 127.0f;
+    int32_t attackCounter = 0;
+    int32_t passCount = 0;
+    int32_t tapPasses = 1;
+    int32_t passSerial = 0;
+
+    double sliceAmount = 0.0, duckLevel = 0.0, limiterAmount = 0.0, mixSmoothed = -1.0;
+    double rampStep10 = 0.0, rampStep20 = 0.0, duckAttack = 0.0, duckRelease = 0.0;
 };

@@ -1,0 +1,151 @@
+#include "PassEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int maxGridLines = 1024;
+constexpr int shuriken = 1, whirlwind = 2;
+} // namespace
+
+void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& transport, double start,
+                           double samplesPerBeat, int n, const AttackEvent* events, int numEvents)
+{
+    const double rate = std::max (settings.rateBeats, 1.0 / 64.0);
+    const double stepSeconds = rate * samplesPerBeat / sampleRate;
+
+    int gridType = settings.attack;
+    if (inAttack)
+        gridType = currentAttack;
+    else if (pending && pendingAttack >= 0)
+        gridType = pendingAttack;
+
+    // Every grid line of this sub-block is placed with the same approach, so that the closest
+    // point of each pass lands exactly on its line.
+    const double passLen = passSeconds (gridType, settings.length, stepSeconds);
+    const int64_t approach =
+        std::max<int64_t> (1, std::llround (passLen * (0.5 + 0.3 * settings.sharpness) * sampleRate));
+
+    auto k = (int64_t)std::floor ((start + (double)approach / samplesPerBeat) / rate) - 1;
+
+    for (int line = 0; line < maxGridLines; ++line, ++k)
+    {
+        const double beat = (double)k * rate;
+        const int64_t offset = std::llround ((beat - start) * samplesPerBeat);
+        const int64_t gridSample = sampleCounter + offset;
+
+        if (gridSample - approach >= sampleCounter + n)
+            break;
+
+        if (beat <= lastGrid + 1e-9 || gridSample <= sampleCounter)
+            continue;
+
+        const int at = (int)std::clamp (offset - approach, (int64_t)0, (int64_t)n - 1);
+        consumeEvents (events, numEvents, at);
+
+        bool phrase = false;
+        if (settings.autoMode != 0 && transport.synced)
+        {
+            const double barBeats = transport.numerator * 4.0 / std::max (transport.denominator, 1);
+            const double phraseBeats = barBeats * (settings.autoMode == 1 ? 4.0 : 8.0);
+            double w = std::fmod (beat, phraseBeats);
+            if (w < 0.0)
+                w += phraseBeats;
+            phrase = w >= phraseBeats - 1.0 - 1e-9; // the last beat of the phrase
+        }
+        if (phrase && !prevPhrase)
+        {
+            pending = true;
+            pendingAttack = -1;
+            pendingIntensity = 100.0f / 127.0f;
+        }
+        prevPhrase = phrase;
+
+        const bool sustain = hold || phrase;
+
+        if (!inAttack)
+        {
+            if (!pending && !sustain)
+            {
+                lastGrid = beat;
+                continue;
+            }
+
+            inAttack = true;
+            currentAttack = pendingAttack >= 0 ? pendingAttack : settings.attack;
+            currentIntensity = pendingIntensity;
+            passCount = 0;
+            tapPasses = currentAttack == shuriken    ? std::max (settings.hits, 1)
+                        : currentAttack == whirlwind ? 8
+                                                     : 1;
+            attackCounter += 1;
+            pending = false;
+            pendingAttack = -1;
+        }
+
+        if (sustain || passCount < tapPasses)
+        {
+            launchPass (gridSample, stepSeconds, settings);
+            if (!attackFlag)
+            {
+                writeAttackFlags (false, at, n);
+                attackFlag = true;
+            }
+        }
+        else
+        {
+            // The attack ends on a line without a pass, so a waiting request starts on the next.
+            inAttack = false;
+            if (attackFlag)
+            {
+                writeAttackFlags (true, at, n);
+                attackFlag = false;
+            }
+        }
+
+        lastGrid = beat;
+    }
+
+    consumeEvents (events, numEvents, n);
+    writeAttackFlags (attackFlag, n, n);
+}
+
+void PassEngine::consumeEvents (const AttackEvent* events, int numEvents, int upTo)
+{
+    while (eventIndex < numEvents && events[eventIndex].offset <= upTo)
+    {
+        const auto& event = events[eventIndex++];
+        if (event.on && !hold)
+        {
+            pending = true;
+            pendingAttack = event.attack;
+            pendingIntensity = event.intensity;
+        }
+        hold = event.on;
+    }
+}
+
+void PassEngine::writeAttackFlags (bool value, int upTo, int n)
+{
+    const int end = std::clamp (upTo, 0, n);
+    for (int i = fillIndex; i < end; ++i)
+        attackFlags[(size_t)i] = value ? 1 : 0;
+    fillIndex = std::max (fillIndex, end);
+}
+
+void PassEngine::launchPass (int64_t gridSample, double stepSeconds, const EngineSettings& settings)
+{
+    for (auto& voice : voices)
+    {
+        if (!voice.active)
+        {
+            passSerial += 1;
+            startVoice (voice, passSerial, gridSample, stepSeconds, settings);
+            break;
+        }
+    }
+
+    // With every voice busy the pass is not heard, but it still counts toward the attack.
+    passCount += 1;
+}

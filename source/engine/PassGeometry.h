@@ -1,0 +1,49 @@
+#pragma once
+
+#include "PassRecords.h"
+
+#include <cmath>
+#include <cstdint>
+
+/** Where a pass is at its own sample index d, and how close that is. */
+struct PassPoint
+{
+    double x = 0.0, y = 0.0, r = 1.0;
+    double proximity = 1.0; // closest distance over current distance: 1 at the closest point
+};
+
+inline PassPoint passPointAt (const PassPath& path, int64_t d) noexcept
+{
+    const double t = (double)(d - path.approach) / path.sampleRate;
+    const double s = t * (t < 0.0 ? path.speedApproach : path.speedDeparture) * path.direction;
+
+    PassPoint point;
+    point.x = s * path.cosAngle + path.distance * path.sinAngle;
+    point.y = path.distance * path.cosAngle - s * path.sinAngle;
+    point.r = std::sqrt (point.x * point.x + point.y * point.y);
+    point.proximity = path.distance / point.r;
+    return point;
+}
+
+/** The read delay in samples at distance r: 2 samples at the closest point, growing as the pass
+    moves away so that its rate of change gives the Doppler shift. */
+inline double dopplerDelay (const PassVoice& voice, double r, bool approaching) noexcept
+{
+    const double factor = approaching ? voice.dopplerApproach : voice.dopplerDeparture;
+    return (r - voice.path.distance) * factor / 343.0 * voice.sampleRate + 2.0;
+}
+
+/** Raised-cosine fade-in, then the fade-out over the last `fadeOut` samples, reaching 0 on the
+    last sample of the pass. */
+inline double passEnvelope (const PassPath& path, int64_t d) noexcept
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    double e = d < path.fadeIn ? 0.5 - 0.5 * std::cos (pi * (double)d / path.fadeIn) : 1.0;
+
+    const int64_t remaining = path.total - d;
+    if (remaining <= path.fadeOut)
+        e *= 0.5 + 0.5 * std::cos (pi * (double)(path.fadeOut - remaining + 1) / path.fadeOut);
+
+    return e;
+}

@@ -1,0 +1,128 @@
+#include "PassEngine.h"
+#include "PassGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double speedOfSound = 343.0;
+constexpr double headRadius = 0.0875;
+constexpr int refreshInterval = 16;
+
+/** One ear's view of the pass: the Doppler-delayed sound through its distance low-pass, plus the
+    air noise through its band-pass. */
+double earSignal (EarChain& ear, const PassEngine& engine, double position, double sourceGain,
+                  double airGain) noexcept
+{
+    ear.airBandpass.step (PassEngine::readCubic (engine.airLine.data(), engine.airMask, position));
+    ear.sourceLowpass.step (PassEngine::readCubic (engine.sourceLine.data(), engine.sourceMask, position));
+    return ear.sourceLowpass.low * sourceGain + ear.airBandpass.bandPass() * airGain;
+}
+} // namespace
+
+double PassEngine::readCubic (const float* line, int64_t mask, double position) noexcept
+{
+    const double floorPosition = std::floor (position);
+    const auto i = (int64_t)floorPosition;
+    const double f = position - floorPosition;
+
+    const double y0 = line[(i - 1) & mask];
+    const double y1 = line[i & mask];
+    const double y2 = line[(i + 1) & mask];
+    const double y3 = line[(i + 2) & mask];
+
+    const double c1 = 0.5 * (y2 - y0);
+    const double c2 = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+    const double c3 = 1.5 * (y1 - y2) + 0.5 * (y3 - y0);
+    return ((c3 * f + c2) * f + c1) * f + y1;
+}
+
+void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
+{
+    const bool phones = voice.params.output == 1;
+    const int64_t first = std::max<int64_t> (voice.passStart - blockStart, 0);
+    if (first >= n)
+        return;
+
+    const auto& path = voice.path;
+    const auto& params = voice.params;
+
+    for (int i = (int)first; i < n; ++i)
+    {
+        const int64_t d = blockStart + i - voice.passStart;
+        if (d >= path.total)
+        {
+            voice.active = false;
+            voice.viewX = voice.viewY = voice.viewLevel = 0.0;
+            voice.viewId = 0;
+            return;
+        }
+
+        const auto point = passPointAt (path, d);
+        const double x = point.x, y = point.y, r = point.r, p = point.proximity;
+        const bool approaching = d < params.approach;
+        const double lateral = x / r;
+
+        const double delay = dopplerDelay (voice, r, approaching);
+
+        if (d % refreshInterval == 0 || voice.filtersPending)
+        {
+            updateVoiceFilters (voice, x, y, r, p, lateral, approaching, phones);
+            voice.filtersPending = false;
+        }
+
+        const double e = passEnvelope (path, d);
+        const double sourceGain = std::pow (p, 1.5) * e * params.gain;
+        const double airGain = p * p * e * params.gain * params.air;
+        const double level = p * e;
+
+        duckSource[(size_t)i] = std::max (duckSource[(size_t)i], (float)std::sqrt (level));
+        voiceFlags[(size_t)i] = 1;
+
+        const double readPos = (double)(blockStart + i) - delay;
+
+        if (phones)
+        {
+            // Near-field level difference: the nearer ear is louder.
+            const double gainLeft = std::clamp (r / std::hypot (x + headRadius, y), 0.25, 2.0);
+            const double gainRight = std::clamp (r / std::hypot (x - headRadius, y), 0.25, 2.0);
+            const double norm = 0.70710678 / std::sqrt ((gainLeft * gainLeft + gainRight * gainRight) * 0.5);
+
+            auto renderEar = [&] (EarChain& ear, double earGain)
+            {
+                const double m = earSignal (ear, *this, readPos - ear.itdSamples, sourceGain, airGain);
+                const double h = m * ear.shadowB0 + ear.shadowState;
+                ear.shadowState = m * ear.shadowB1 - h * ear.shadowA1;
+                const double sm = (ear.smoothState - h) * ear.smoothCoef + h;
+                ear.smoothState = sm;
+                return ((h - sm) * ear.rearShelf + sm) * earGain * norm;
+            };
+
+            wetLeft[(size_t)i] += (float)renderEar (voice.left, gainLeft);
+            wetRight[(size_t)i] += (float)renderEar (voice.right, gainRight);
+        }
+        else
+        {
+            auto& ear = voice.left;
+            const double m = earSignal (ear, *this, readPos - ear.itdSamples, sourceGain, airGain);
+            const double sm = (ear.smoothState - m) * ear.smoothCoef + m;
+            ear.smoothState = sm;
+            const double v = ((m - sm) * ear.rearShelf + sm) * voice.rearGain;
+
+            // Constant-power pan by the lateral position, the same sound in both channels.
+            const double phi = (lateral + 1.0) * pi / 4.0;
+            wetLeft[(size_t)i] += (float)(std::cos (phi) * v);
+            wetRight[(size_t)i] += (float)(std::sin (phi) * v);
+        }
+
+        if (i == n - 1)
+        {
+            voice.viewX = x;
+            voice.viewY = y;
+            voice.viewLevel = level;
+            voice.viewId = voice.serial;
+        }
+    }
+}
