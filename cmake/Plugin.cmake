@@ -58,7 +58,6 @@ target_link_libraries(VelnTesso
         veln_engine
         veln_juce_system_libs
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
 # Copies the built bundle into the per-user VST3 folder; run by the set-up script.

@@ -1,29 +1,34 @@
 #include "VelnProcessor.h"
 
+#include "SubBlocks.h"
+
 #include <algorithm>
 
 namespace
 {
-constexpr double rateBeatsTable[] = { 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125 };
-constexpr float padIntensity = 100.0f / 127.0f;
+constexpr double rateBeatsTable[] = {1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};
 
-int32_t truncated (const std::atomic<float>* p) noexcept { return (int32_t) p->load (std::memory_order_relaxed); }
-double widened (const std::atomic<float>* p) noexcept { return (double) p->load (std::memory_order_relaxed); }
+int32_t truncated (const std::atomic<float>* p) noexcept
+{
+    return (int32_t)p->load (std::memory_order_relaxed);
+}
+double widened (const std::atomic<float>* p) noexcept
+{
+    return (double)p->load (std::memory_order_relaxed);
+}
 } // namespace
 
 void VelnProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     chunkSize = std::max (maximumExpectedSamplesPerBlock, 32);
     engine.prepare (sampleRate, chunkSize);
-    heldNotes = 0;
-    lastPadOn = holdState = false;
+    triggers.clearHolds();
 }
 
 void VelnProcessor::reset()
 {
     engine.reset();
-    heldNotes = 0;
-    lastPadOn = holdState = false;
+    triggers.clearHolds();
 }
 
 EngineSettings VelnProcessor::readSettings() const noexcept
@@ -53,9 +58,9 @@ TransportInfo VelnProcessor::readTransport() noexcept
     t.bpm = lastTempo;
     hostPlaying = true;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* head = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = head->getPosition())
         {
             if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
                 lastTempo = *bpm;
@@ -80,10 +85,25 @@ TransportInfo VelnProcessor::readTransport() noexcept
     return t;
 }
 
-void VelnProcessor::pushEvent (const AttackEvent& event) noexcept
+void VelnProcessor::queueMidi (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    if (queueCount < maxEvents)
-        attackQueue[(size_t) queueCount++] = event;
+    // Reads the raw bytes: building a MidiMessage for a long SysEx would allocate.
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes < 3)
+            continue;
+
+        const auto* data = metadata.data;
+        const int status = data[0] & 0xf0;
+        const int offset = std::clamp (metadata.samplePosition, 0, numSamples - 1);
+
+        if (status == 0x90 && data[2] > 0)
+            triggers.noteOn (offset, data[1], data[2]);
+        else if (status == 0x80 || status == 0x90)
+            triggers.noteOff (offset);
+        else if (status == 0xb0 && (data[1] == 123 || data[1] == 120))
+            triggers.allNotesOff (offset);
+    }
 }
 
 void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -103,51 +123,10 @@ void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto settings = readSettings();
     const auto transport = readTransport();
 
-    queueCount = 0;
-    const bool padOn = triggerParam->load (std::memory_order_relaxed) > 0.5f
-                       || (continuousParam->load (std::memory_order_relaxed) > 0.5f && hostPlaying);
-    if (padOn != lastPadOn)
-    {
-        lastPadOn = padOn;
-        const bool hold = padOn || heldNotes > 0;
-        if (hold != holdState)
-        {
-            pushEvent ({ 0, hold, -1, padIntensity });
-            holdState = hold;
-        }
-    }
-
-    for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-        const int offset = std::clamp (metadata.samplePosition, 0, numSamples - 1);
-
-        if (message.isNoteOn (false))
-        {
-            ++heldNotes;
-            if (! holdState)
-            {
-                const int note = message.getNoteNumber();
-                const int attack = (note >= 60 && note <= 63) ? note - 60 : -1;
-                pushEvent ({ offset, true, attack, (float) message.getVelocity() / 127.0f });
-                holdState = true;
-            }
-            continue;
-        }
-
-        if (message.isNoteOff (true))
-            heldNotes = std::max (heldNotes - 1, 0);
-        else if (message.isAllNotesOff() || message.isAllSoundOff())
-            heldNotes = 0;
-        else
-            continue;
-
-        if (holdState && ! lastPadOn && heldNotes == 0)
-        {
-            pushEvent ({ offset, false, -1, 0.0f });
-            holdState = false;
-        }
-    }
+    triggers.beginBlock();
+    triggers.setPadOn (triggerParam->load (std::memory_order_relaxed) > 0.5f ||
+                       (continuousParam->load (std::memory_order_relaxed) > 0.5f && hostPlaying));
+    queueMidi (midi, numSamples);
     midi.clear();
 
     const double sampleRate = getSampleRate();
@@ -155,26 +134,15 @@ void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    for (int start = 0; start < numSamples; start += chunkSize)
-    {
-        const int length = std::min (numSamples - start, chunkSize);
-
-        int count = 0;
-        for (int i = 0; i < queueCount; ++i)
-        {
-            const auto& event = attackQueue[(size_t) i];
-            if (event.offset >= start && event.offset < start + length)
-            {
-                chunkEvents[(size_t) count] = event;
-                chunkEvents[(size_t) count].offset -= start;
-                ++count;
-            }
-        }
-
-        TransportInfo chunkTransport = transport;
-        chunkTransport.ppqPosition = transport.ppqPosition + start * beatsPerSample;
-        engine.render (left + start, right + start, length, settings, chunkTransport, chunkEvents.data(), count);
-    }
+    forEachSubBlock (numSamples, chunkSize,
+                     [&] (int start, int length)
+                     {
+                         const int count = triggers.collectChunk (start, length);
+                         TransportInfo chunkTransport = transport;
+                         chunkTransport.ppqPosition = transport.ppqPosition + start * beatsPerSample;
+                         engine.render (left + start, right + start, length, settings, chunkTransport,
+                                        triggers.chunkData(), count);
+                     });
 
     publishDisplayValues();
 }
@@ -186,8 +154,8 @@ void VelnProcessor::publishDisplayValues() noexcept
         const auto& voice = engine.voices[i];
         PassView view;
         if (voice.active)
-            view = { (float) voice.viewX, (float) voice.viewY, (float) voice.viewLevel,
-                     (float) (voice.viewId % (1 << 24)) };
+            view = {(float)voice.viewX, (float)voice.viewY, (float)voice.viewLevel,
+                    (float)(voice.viewId % (1 << 24))};
         passView[i].store (view);
     }
 

@@ -17,7 +17,7 @@ std::unique_ptr<juce::XmlElement> PresetState::createXml()
 
 bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
 {
-    if (! xml.getTagName().equalsIgnoreCase (state.state.getType().toString()))
+    if (!xml.getTagName().equalsIgnoreCase (state.state.getType().toString()))
     {
         releaseAttackHold();
         return false;

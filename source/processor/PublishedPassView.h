@@ -9,7 +9,7 @@
     display tolerates. */
 struct PublishedPassView
 {
-    std::atomic<float> x { 0.0f }, y { 0.0f }, level { 0.0f }, id { 0.0f };
+    std::atomic<float> x{0.0f}, y{0.0f}, level{0.0f}, id{0.0f};
 
     void store (const PassView& v) noexcept
     {
@@ -21,7 +21,7 @@ struct PublishedPassView
 
     PassView load() const noexcept
     {
-        return { x.load (std::memory_order_relaxed), y.load (std::memory_order_relaxed),
-                 level.load (std::memory_order_relaxed), id.load (std::memory_order_relaxed) };
+        return {x.load (std::memory_order_relaxed), y.load (std::memory_order_relaxed),
+                level.load (std::memory_order_relaxed), id.load (std::memory_order_relaxed)};
     }
 };

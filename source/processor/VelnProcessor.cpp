@@ -4,12 +4,14 @@ namespace
 {
 juce::AudioParameterFloatAttributes withUnit (const char* unit, int decimals)
 {
-    return juce::AudioParameterFloatAttributes()
-        .withLabel (unit)
-        .withStringFromValueFunction ([decimals] (float value, int) { return juce::String (value, decimals); });
+    return juce::AudioParameterFloatAttributes().withLabel (unit).withStringFromValueFunction (
+        [decimals] (float value, int) { return juce::String (value, decimals); });
 }
 
-juce::ParameterID pid (const char* identifier) { return { identifier, 1 }; }
+juce::ParameterID pid (const char* identifier)
+{
+    return {identifier, 1};
+}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout VelnProcessor::createParameterLayout()
@@ -21,12 +23,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelnProcessor::createParamet
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (std::make_unique<Choice> (pid ("attack"), "Attack",
-                                          juce::StringArray { "Blade", "Shuriken", "Whirlwind", "Graze" }, 3));
-    layout.add (std::make_unique<Choice> (pid ("rate"), "Rate",
-                                          juce::StringArray { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }, 2));
+                                          juce::StringArray{"Blade", "Shuriken", "Whirlwind", "Graze"}, 3));
+    layout.add (std::make_unique<Choice> (
+        pid ("rate"), "Rate", juce::StringArray{"1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32"}, 2));
     layout.add (std::make_unique<juce::AudioParameterInt> (pid ("hits"), "Hits", 2, 8, 3));
     layout.add (std::make_unique<juce::AudioParameterBool> (pid ("trigger"), "Attack Hold", false));
-    layout.add (std::make_unique<Choice> (pid ("auto"), "Auto", juce::StringArray { "Off", "4 Bars", "8 Bars" }, 0));
+    layout.add (
+        std::make_unique<Choice> (pid ("auto"), "Auto", juce::StringArray{"Off", "4 Bars", "8 Bars"}, 0));
     layout.add (std::make_unique<Float> (pid ("length"), "Length", Range (20.0f, 100.0f, 1.0f), 80.0f,
                                          withUnit ("%", 0)));
     layout.add (std::make_unique<Float> (pid ("intensity"), "Intensity", Range (-12.0f, 6.0f, 0.1f), 6.0f,
@@ -37,20 +40,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelnProcessor::createParamet
                                          withUnit ("st", 1)));
     layout.add (std::make_unique<Float> (pid ("sharpness"), "Sharpness", Range (0.0f, 100.0f, 1.0f), 40.0f,
                                          withUnit ("%", 0)));
-    layout.add (std::make_unique<Float> (pid ("air"), "Air", Range (0.0f, 100.0f, 1.0f), 24.0f,
-                                         withUnit ("%", 0)));
+    layout.add (
+        std::make_unique<Float> (pid ("air"), "Air", Range (0.0f, 100.0f, 1.0f), 24.0f, withUnit ("%", 0)));
     layout.add (std::make_unique<Float> (pid ("distance"), "Distance", Range (10.0f, 100.0f, 1.0f), 30.0f,
                                          withUnit ("cm", 0)));
-    layout.add (std::make_unique<Choice> (pid ("blend"), "Blend", juce::StringArray { "Slice", "Duck", "Layer" }, 0));
-    layout.add (std::make_unique<Choice> (pid ("output"), "Output", juce::StringArray { "Speakers", "Headphones" }, 1));
+    layout.add (
+        std::make_unique<Choice> (pid ("blend"), "Blend", juce::StringArray{"Slice", "Duck", "Layer"}, 0));
+    layout.add (
+        std::make_unique<Choice> (pid ("output"), "Output", juce::StringArray{"Speakers", "Headphones"}, 1));
 
-    auto lowHoldAttributes = juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
-        [] (float value, int) { return value < 20.0f ? juce::String ("Off") : juce::String (juce::roundToInt (value)); });
+    auto lowHoldAttributes =
+        juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
+            [] (float value, int)
+            { return value < 20.0f ? juce::String ("Off") : juce::String (juce::roundToInt (value)); });
     layout.add (std::make_unique<Float> (pid ("lowHold"), "Low Hold", Range (0.0f, 300.0f, 1.0f), 0.0f,
                                          lowHoldAttributes));
 
     layout.add (std::make_unique<juce::AudioParameterBool> (pid ("continuous"), "Continuous", true));
-    layout.add (std::make_unique<Float> (pid ("mix"), "Mix", Range (0.0f, 100.0f, 1.0f), 100.0f, withUnit ("%", 0)));
+    layout.add (
+        std::make_unique<Float> (pid ("mix"), "Mix", Range (0.0f, 100.0f, 1.0f), 100.0f, withUnit ("%", 0)));
 
     return layout;
 }
@@ -83,20 +91,44 @@ VelnProcessor::VelnProcessor()
 
 VelnProcessor::~VelnProcessor() = default;
 
-const juce::String VelnProcessor::getName() const { return "VELN Tesso"; }
+const juce::String VelnProcessor::getName() const
+{
+    return "VELN Tesso";
+}
 void VelnProcessor::releaseResources() {}
-double VelnProcessor::getTailLengthSeconds() const { return 0.3; }
-bool VelnProcessor::acceptsMidi() const { return true; }
-bool VelnProcessor::producesMidi() const { return false; }
-bool VelnProcessor::hasEditor() const { return true; }
-int VelnProcessor::getNumPrograms() { return 1; }
-int VelnProcessor::getCurrentProgram() { return 0; }
+double VelnProcessor::getTailLengthSeconds() const
+{
+    return 0.3;
+}
+bool VelnProcessor::acceptsMidi() const
+{
+    return true;
+}
+bool VelnProcessor::producesMidi() const
+{
+    return false;
+}
+bool VelnProcessor::hasEditor() const
+{
+    return true;
+}
+int VelnProcessor::getNumPrograms()
+{
+    return 1;
+}
+int VelnProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void VelnProcessor::setCurrentProgram (int) {}
 void VelnProcessor::changeProgramName (int, const juce::String&) {}
 
 // VST3 publishes the one program as a program list, and a program without a name fails
 // the format's validator.
-const juce::String VelnProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+const juce::String VelnProcessor::getProgramName (int index)
+{
+    return index == 0 ? "Default" : juce::String();
+}
 
 bool VelnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -107,6 +139,12 @@ bool VelnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono();
 }
 
-juce::AudioProcessorEditor* VelnProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* VelnProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VelnProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelnProcessor();
+}

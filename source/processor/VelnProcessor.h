@@ -4,6 +4,7 @@
 #include "PassEngine.h"
 #include "PresetState.h"
 #include "PublishedPassView.h"
+#include "TriggerQueue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,7 +50,7 @@ private:
 
     EngineSettings readSettings() const noexcept;
     TransportInfo readTransport() noexcept;
-    void pushEvent (const AttackEvent& event) noexcept;
+    void queueMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void publishDisplayValues() noexcept;
 
     std::atomic<float>* attackParam = nullptr;
@@ -72,13 +73,7 @@ private:
 
     PassEngine engine;
 
-    static constexpr int maxEvents = 64;
-    std::array<AttackEvent, maxEvents> attackQueue {};
-    std::array<AttackEvent, maxEvents> chunkEvents {};
-    int32_t queueCount = 0;
-    int32_t heldNotes = 0;
-    bool lastPadOn = false;
-    bool holdState = false;
+    TriggerQueue triggers;
     bool hostPlaying = true;
     double lastTempo = 120.0;
     int32_t chunkSize = 512;
@@ -86,9 +81,9 @@ private:
 public:
     // Published for the window at the end of every block.
     std::array<PublishedPassView, 8> passView;
-    std::atomic<uint8_t> attackActive { 0 };
-    std::atomic<uint8_t> hostSync { 0 };
-    std::atomic<double> displayTempo { 120.0 };
+    std::atomic<uint8_t> attackActive{0};
+    std::atomic<uint8_t> hostSync{0};
+    std::atomic<double> displayTempo{120.0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnProcessor)
 };

@@ -1,0 +1,146 @@
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace
+{
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
+                         sizeof (float) * (size_t)a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST (BlockProcessing, ChunkSizeIsThePreparedBlockSizeButAtLeast32)
+{
+    VelnProcessor p;
+    EXPECT_EQ (p.getChunkSize(), 512);
+    p.prepareToPlay (48000.0, 16);
+    EXPECT_EQ (p.getChunkSize(), 32);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (p.getChunkSize(), 256);
+}
+
+TEST (BlockProcessing, WithoutAttacksTheInputPassesBitForBit)
+{
+    // Continuous off and no trigger: whatever the sound settings, nothing may change.
+    struct Case
+    {
+        double sampleRate;
+        int prepared, block;
+    };
+    const Case cases[] = {{44100.0, 512, 512}, {48000.0, 256, 1000}, {96000.0, 64, 17}, {48000.0, 16, 1}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, block " + juce::String (c.block));
+        VelnProcessor p;
+        setRaw (p, "continuous", 0.0f);
+        setRaw (p, "mix", 50.0f);
+        setRaw (p, "lowHold", 120.0f);
+        setRaw (p, "blend", 1.0f);
+        p.prepareToPlay (c.sampleRate, c.prepared);
+
+        juce::Random random (7);
+        for (int b = 0; b < 20; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, c.block);
+            fillNoise (buffer, random);
+            juce::AudioBuffer<float> original (buffer);
+            juce::MidiBuffer midi;
+            p.processBlock (buffer, midi);
+            ASSERT_TRUE (sameBits (buffer, original));
+        }
+    }
+}
+
+TEST (BlockProcessing, MonoInputIsCopiedToTheRight)
+{
+    VelnProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    setRaw (p, "continuous", 0.0f);
+    p.prepareToPlay (48000.0, 128);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::Random random (3);
+    fillNoise (buffer, random);
+    juce::AudioBuffer<float> original (buffer);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    for (int i = 0; i < 128; ++i)
+    {
+        ASSERT_EQ (buffer.getSample (0, i), original.getSample (0, i));
+        ASSERT_EQ (buffer.getSample (1, i), original.getSample (0, i));
+    }
+}
+
+TEST (BlockProcessing, MidiIsConsumedAndTooFewChannelsOnlyClearIt)
+{
+    VelnProcessor p;
+    setRaw (p, "continuous", 0.0f);
+    p.prepareToPlay (48000.0, 64);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)100), 5);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 9);
+
+    juce::AudioBuffer<float> mono (1, 64);
+    mono.clear();
+    mono.setSample (0, 3, 0.25f);
+    p.processBlock (mono, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (mono.getSample (0, 3), 0.25f);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)100), 500); // beyond the block
+    juce::AudioBuffer<float> stereo (2, 64);
+    stereo.clear();
+    p.processBlock (stereo, midi);
+    EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (BlockProcessing, TempoAndSyncAreReadFromTheHost)
+{
+    VelnProcessor p;
+    setRaw (p, "continuous", 0.0f);
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    // No play head: the engine runs on its own clock at the last tempo.
+    buffer.clear();
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.hostSync.load(), 0);
+    EXPECT_DOUBLE_EQ (p.displayTempo.load(), 120.0);
+
+    FakePlayHead head;
+    head.info.setBpm (90.0);
+    head.info.setIsPlaying (true);
+    head.info.setPpqPosition (16.0);
+    p.setPlayHead (&head);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.hostSync.load(), 1);
+    EXPECT_DOUBLE_EQ (p.displayTempo.load(), 90.0);
+
+    // A tempo of 0 keeps the last good one; a stopped host is not synced.
+    head.info.setBpm (0.0);
+    head.info.setIsPlaying (false);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.hostSync.load(), 0);
+    EXPECT_DOUBLE_EQ (p.displayTempo.load(), 90.0);
+
+    // Playing without a beat position is not synced either.
+    head.info.setIsPlaying (true);
+    head.info.setPpqPosition ({});
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.hostSync.load(), 0);
+    p.setPlayHead (nullptr);
+}

@@ -1,0 +1,220 @@
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace
+{
+juce::MemoryBlock saveState (VelnProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (VelnProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int)block.getSize());
+}
+
+void applyDocument (VelnProcessor& p, const juce::String& xmlText, bool keepContinuous = false,
+                    bool expectedResult = true)
+{
+    auto xml = juce::parseXML (xmlText);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (p.presetState.applyXml (*xml, keepContinuous), expectedResult);
+}
+
+void setSomeValues (VelnProcessor& p)
+{
+    setRaw (p, "attack", 1);
+    setRaw (p, "rate", 5);
+    setRaw (p, "hits", 7);
+    setRaw (p, "intensity", -3.4f);
+    setRaw (p, "doppler", 4.2f);
+    setRaw (p, "lowHold", 150);
+    setRaw (p, "mix", 35);
+}
+} // namespace
+
+TEST (SessionState, BlobHasTheBinaryXmlLayout)
+{
+    VelnProcessor p;
+    const auto block = saveState (p);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ ((size_t)length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), (size_t)length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VelnTesso "));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("stateVersion"), 1);
+    EXPECT_TRUE (xml->hasAttribute ("preset"));
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "");
+    EXPECT_EQ (xml->getAttributeName (0), "stateVersion");
+
+    const std::pair<const char*, double> defaults[] = {
+        {"attack", 3},    {"rate", 2},    {"hits", 3},      {"trigger", 0},    {"auto", 0},  {"length", 80},
+        {"intensity", 6}, {"colour", 25}, {"doppler", 2.5}, {"sharpness", 40}, {"air", 24},  {"distance", 30},
+        {"blend", 0},     {"output", 1},  {"lowHold", 0},   {"continuous", 1}, {"mix", 100},
+    };
+    for (const auto& [id, value] : defaults)
+    {
+        auto* child = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (child, nullptr) << id;
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), value, 1e-6) << id;
+    }
+}
+
+TEST (SessionState, RoundTripIntoAnotherInstance)
+{
+    VelnProcessor a;
+    setSomeValues (a);
+    setRaw (a, "continuous", 0);
+    a.presetState.presetName = "Night Ride";
+
+    VelnProcessor b;
+    restore (b, saveState (a));
+    EXPECT_EQ (normalisedValues (b), normalisedValues (a));
+    EXPECT_EQ (b.presetState.presetName, "Night Ride");
+    EXPECT_EQ (b.presetState.snapshot, normalisedValues (b));
+
+    VelnProcessor fresh, other;
+    restore (other, saveState (fresh));
+    EXPECT_EQ (normalisedValues (other), normalisedValues (fresh));
+    EXPECT_TRUE (other.presetState.presetName.isEmpty());
+}
+
+TEST (SessionState, AttackHoldIsAlwaysReleasedAndContinuousRestored)
+{
+    VelnProcessor a;
+    setRaw (a, "trigger", 1);
+    setRaw (a, "continuous", 0);
+
+    VelnProcessor b;
+    restore (b, saveState (a));
+    EXPECT_EQ (raw (b, "trigger"), 0.0f);
+    EXPECT_EQ (raw (b, "continuous"), 0.0f);
+}
+
+TEST (SessionState, UnreadableBlobsOnlyReleaseAttackHold)
+{
+    VelnProcessor source;
+    const auto good = saveState (source);
+
+    auto withBytes = [] (std::initializer_list<unsigned char> bytes)
+    { return juce::MemoryBlock (std::data (bytes), bytes.size()); };
+
+    juce::MemoryBlock wrongMagic (good);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    juce::MemoryBlock zeroLength (good);
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    juce::MemoryBlock negativeLength (good);
+    std::memset (static_cast<char*> (negativeLength.getData()) + 4, 0xff, 4);
+    juce::MemoryBlock truncated (good.getData(), good.getSize() / 2); // the XML ends mid-document
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"empty", {}},
+        {"8 bytes", withBytes ({'V', 'C', '2', '!', 5, 0, 0, 0})},
+        {"wrong magic", wrongMagic},
+        {"zero length", zeroLength},
+        {"negative length", negativeLength},
+        {"truncated", truncated},
+        {"garbage", withBytes ({'V', 'C', '2', '!', 4, 0, 0, 0, 0xff, 0xfe, 0x00, 0x41})},
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        SCOPED_TRACE (name);
+        VelnProcessor p;
+        setSomeValues (p);
+        setRaw (p, "trigger", 1);
+        p.presetState.presetName = "Kept";
+        auto expected = normalisedValues (p);
+        expected[3] = 0.0f; // Attack Hold
+
+        p.setStateInformation (blob.getData(), (int)blob.getSize());
+        EXPECT_EQ (normalisedValues (p), expected);
+        EXPECT_EQ (p.presetState.presetName, "Kept");
+    }
+}
+
+TEST (StateDocument, RootTagIsComparedIgnoringCaseOnly)
+{
+    VelnProcessor p;
+    applyDocument (p, R"(<velntesso preset="Lower"><PARAM id="mix" value="40"/></velntesso>)");
+    EXPECT_EQ (raw (p, "mix"), 40.0f);
+    EXPECT_EQ (p.presetState.presetName, "Lower");
+
+    setRaw (p, "trigger", 1);
+    applyDocument (p, R"(<OtherPlugin preset="X"><PARAM id="mix" value="10"/></OtherPlugin>)", false, false);
+    EXPECT_EQ (raw (p, "mix"), 40.0f);
+    EXPECT_EQ (raw (p, "trigger"), 0.0f);
+    EXPECT_EQ (p.presetState.presetName, "Lower");
+}
+
+TEST (StateDocument, MissingPartsTakeDefaultsAndVersionIsIgnored)
+{
+    struct DocCase
+    {
+        const char* name;
+        const char* xml;
+        float mix;
+        const char* preset;
+    };
+    const DocCase cases[] = {
+        {"no PARAM for mix",
+         R"(<VelnTesso stateVersion="1" preset="A"><PARAM id="hits" value="5"/></VelnTesso>)", 100, "A"},
+        {"PARAM without value", R"(<VelnTesso preset="B"><PARAM id="mix"/></VelnTesso>)", 100, "B"},
+        {"no preset attribute", R"(<VelnTesso stateVersion="1"><PARAM id="mix" value="20"/></VelnTesso>)", 20,
+         ""},
+        {"version 2", R"(<VelnTesso stateVersion="2" preset="C"><PARAM id="mix" value="30"/></VelnTesso>)",
+         30, "C"},
+        {"unknown id",
+         R"(<VelnTesso preset="D"><PARAM id="nonsense" value="3"/><PARAM id="mix" value="60"/></VelnTesso>)",
+         60, "D"},
+        {"out of range", R"(<VelnTesso preset="E"><PARAM id="mix" value="250"/></VelnTesso>)", 100, "E"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VelnProcessor p;
+        setSomeValues (p);
+        applyDocument (p, c.xml);
+        EXPECT_EQ (raw (p, "mix"), c.mix);
+        EXPECT_EQ (p.presetState.presetName, c.preset);
+        EXPECT_EQ (p.presetState.snapshot, normalisedValues (p));
+    }
+
+    VelnProcessor p;
+    setSomeValues (p);
+    applyDocument (p, R"(<VelnTesso><PARAM id="hits" value="5"/></VelnTesso>)");
+    EXPECT_EQ (raw (p, "hits"), 5.0f);
+    EXPECT_EQ (raw (p, "rate"), 2.0f) << "a parameter left out returns to its default";
+    EXPECT_EQ (raw (p, "intensity"), 6.0f);
+}
+
+TEST (StateDocument, PresetLoadsKeepContinuousSessionsRestoreIt)
+{
+    const char* doc =
+        R"(<VelnTesso preset="P"><PARAM id="continuous" value="0"/><PARAM id="trigger" value="1"/></VelnTesso>)";
+
+    VelnProcessor preset;
+    applyDocument (preset, doc, true);
+    EXPECT_EQ (raw (preset, "continuous"), 1.0f);
+    EXPECT_EQ (raw (preset, "trigger"), 0.0f);
+
+    VelnProcessor session;
+    applyDocument (session, doc, false);
+    EXPECT_EQ (raw (session, "continuous"), 0.0f);
+    EXPECT_EQ (raw (session, "trigger"), 0.0f);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "RenderOptions.h"
+#include "VelnProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Plays a buffer through a VelnProcessor the way a host would: blocks, a moving play head,
+    MIDI and parameter automation placed on exact samples. */
+class OfflineHost
+{
+public:
+    OfflineHost (VelnProcessor& processor, const RenderOptions& options, double sampleRate);
+
+    /** Turns the options' notes, controllers, holds and changes into sample-accurate events.
+        Returns an error message, or an empty string. */
+    juce::String schedule();
+
+    /** Renders input (mono or stereo) plus `tailSamples` of silence; progress (0..1) is reported
+        through the callback. */
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int64_t tailSamples,
+                                     const std::function<void (double)>& progress);
+
+private:
+    struct TimedMidi
+    {
+        int64_t sample;
+        juce::MidiMessage message;
+    };
+
+    struct TimedChange
+    {
+        int64_t sample;
+        juce::RangedAudioParameter* parameter;
+        float normalised;
+    };
+
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+
+    bool toSample (const RenderTime& time, int64_t& sample) const;
+    bool toLength (const RenderTime& start, int64_t startSample, const RenderTime& length,
+                   int64_t& endSample) const;
+
+    VelnProcessor& processor;
+    const RenderOptions& options;
+    double sampleRate;
+    double samplesPerBeat;
+    PlayHead playHead;
+    std::vector<TimedMidi> midiEvents;
+    std::vector<TimedChange> changes;
+};
