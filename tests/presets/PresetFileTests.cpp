@@ -46,16 +46,18 @@ TEST (PresetFile, ExternalEntitiesAreNeverOpened)
     VelnProcessor processor;
     PresetStore store (processor.presetState, temp.root.getFullPathName());
 
-    for (const auto& target : {juce::String ("/dev/zero"), juce::String ("/dev/urandom"),
-                               secret.getFullPathName(), juce::String ("secret.dtd")})
+    // Local files first: a reader that follows them fails there, before it gets to the devices,
+    // which it would read until memory runs out.
+    for (const auto& target : {secret.getFullPathName(), juce::String ("secret.dtd"),
+                               juce::String ("/dev/zero"), juce::String ("/dev/urandom")})
     {
+        if (target.startsWith ("/dev/") && (HasFailure() || !juce::File (target).exists()))
+            continue;
+
         for (bool asParameterEntity : {false, true})
         {
             const auto what = target + (asParameterEntity ? " as parameter entity" : " as external subset");
             const auto file = temp.write ("Leaky.velnpreset", presetNaming (target, asParameterEntity));
-
-            if (target.startsWith ("/dev/") && !juce::File (target).exists())
-                continue;
 
             const auto document = readWithin (file, std::chrono::seconds (20));
             ASSERT_NE (document, nullptr) << what;
