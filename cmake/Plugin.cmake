@@ -64,7 +64,7 @@ target_link_libraries(VelnTesso
 add_custom_target(install_vst3
     COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3"
     COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/VELN Tesso.vst3"
-    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>" "$ENV{HOME}/.vst3/VELN Tesso.vst3"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" "$ENV{HOME}/.vst3/VELN Tesso.vst3"
     DEPENDS VelnTesso_VST3
     VERBATIM)
 

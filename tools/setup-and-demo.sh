@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what the build needs, fetches JUCE, builds the VST3 plug-in, the standalone
+# application and the render tool (Release), installs the plug-in into ~/.vst3, and renders
+# the built-in demo through the effect. Safe to run again: it only redoes what changed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build --target VelnTesso_VST3 VelnTesso_Standalone veln-render -j"$(nproc)"
+cmake --build build --target install_vst3 > /dev/null
+
+mkdir -p out
+build/tools/render/veln-render -o out/veln-tesso-demo.wav
+
+echo
+echo "VST3 plug-in:   $HOME/.vst3/VELN Tesso.vst3"
+echo "Standalone app: $root/build/VelnTesso_artefacts/Release/Standalone/VELN Tesso"
+echo "Render tool:    $root/build/tools/render/veln-render --help"
+echo "Demo render:    $root/out/veln-tesso-demo.wav"
