@@ -3,6 +3,7 @@
 #include "SubBlocks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -85,6 +86,19 @@ TransportInfo VelnProcessor::readTransport() noexcept
     return t;
 }
 
+void VelnProcessor::silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // One NaN or infinity from upstream would otherwise live on in the delay lines and filter
+    // states and turn every later pass into NaN; finite samples are left exactly as they are.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
 void VelnProcessor::queueMidi (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
     // Reads the raw bytes: building a MidiMessage for a long SysEx would allocate.
@@ -119,6 +133,8 @@ void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (getTotalNumInputChannels() == 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    silenceNonFiniteSamples (buffer);
 
     const auto settings = readSettings();
     const auto transport = readTransport();

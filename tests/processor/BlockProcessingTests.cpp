@@ -144,3 +144,47 @@ TEST (BlockProcessing, TempoAndSyncAreReadFromTheHost)
     EXPECT_EQ (p.hostSync.load(), 0);
     p.setPlayHead (nullptr);
 }
+
+TEST (BlockProcessing, NonFiniteInputIsSilencedAndNeverPoisonsLaterPasses)
+{
+    // Two instances hear the same music during a held attack; one of them also gets a burst of
+    // NaN and infinities, the other zeros in their place. Their outputs must match exactly and
+    // stay finite.
+    const float poison[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+
+    VelnProcessor poisoned, clean;
+    for (auto* p : {&poisoned, &clean})
+    {
+        setRaw (*p, "continuous", 0.0f);
+        setRaw (*p, "trigger", 1.0f);
+        setRaw (*p, "attack", 2.0f);
+        setRaw (*p, "lowHold", 120.0f);
+        setRaw (*p, "air", 100.0f);
+        p->prepareToPlay (48000.0, 512);
+    }
+
+    juce::Random random (11);
+    for (int b = 0; b < 200; ++b)
+    {
+        juce::AudioBuffer<float> a (2, 512);
+        fillNoise (a, random);
+        juce::AudioBuffer<float> z (a);
+        if (b >= 20 && b < 23)
+            for (int i = 0; i < 512; i += 7)
+            {
+                a.setSample (i % 2, i, poison[(size_t)(i % 3)]);
+                z.setSample (i % 2, i, 0.0f);
+            }
+
+        juce::MidiBuffer midi;
+        poisoned.processBlock (a, midi);
+        clean.processBlock (z, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (a.getSample (ch, i))) << "block " << b;
+                ASSERT_EQ (a.getSample (ch, i), z.getSample (ch, i)) << "block " << b;
+            }
+    }
+}
