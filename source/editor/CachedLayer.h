@@ -16,7 +16,7 @@ struct CachedLayer
 
     bool isValidFor (int w, int h, float s) const noexcept
     {
-        return image.isValid() && width == w && height == h && scale == s;
+        return image.isValid() && width == w && height == h && juce::exactlyEqual (scale, s);
     }
 
     /** Starts a new, cleared image for the given logical size and scale; the caller draws
