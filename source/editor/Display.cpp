@@ -118,15 +118,18 @@ void Display::paintBackdrop (juce::Graphics& g)
 
     g.setFont (monoFont (9.0f));
 
+    // The 30 cm ring, the default distance, stands out.
     struct Ring
     {
         float metres;
         const char* label;
+        bool emphasised;
     };
-    for (const auto& ring : {Ring{0.15f, "15"}, Ring{0.3f, "30"}, Ring{0.5f, "50"}, Ring{1.0f, "100 CM"}})
+    for (const auto& ring : {Ring{0.15f, "15", false}, Ring{0.3f, "30", true}, Ring{0.5f, "50", false},
+                             Ring{1.0f, "100 CM", false}})
     {
         const auto r = distanceToRadius (ring.metres);
-        g.setColour (Palette::rim.withAlpha (ring.metres == 0.3f ? 0.9f : 0.55f));
+        g.setColour (Palette::rim.withAlpha (ring.emphasised ? 0.9f : 0.55f));
 
         // A dotted circle: small squares at equal angles.
         const auto dots = juce::jmax (24, (int)(0.9f * r));
