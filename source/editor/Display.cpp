@@ -233,7 +233,8 @@ void Display::paintPopup (juce::Graphics& g, juce::uint32 now)
                           : 1.0f - (float)(elapsed - popupHoldMs) / (float)(popupGoneMs - popupHoldMs);
     const auto w = screenWidth();
     const auto h = screenHeight();
-    const auto boxWidth = w - 60.0f;
+    // A tiny screen gets an empty box, never one of negative size.
+    const auto boxWidth = juce::jmax (0.0f, w - 60.0f);
     const auto x0 = w / 2.0f + frameInset - boxWidth / 2.0f;
     const auto y0 = h / 2.0f - 35.0f;
     const juce::Rectangle<float> box (x0, y0, boxWidth, 70.0f);
@@ -253,7 +254,7 @@ void Display::paintPopup (juce::Graphics& g, juce::uint32 now)
     g.drawText (popupValue, juce::Rectangle<float> (x0, y0 + 24.0f, boxWidth, 26.0f),
                 juce::Justification::centred, false);
 
-    const auto barLength = boxWidth - 40.0f;
+    const auto barLength = juce::jmax (0.0f, boxWidth - 40.0f);
     const auto barX = x0 + boxWidth / 2.0f - barLength / 2.0f;
     const auto barY = y0 + 58.5f;
     g.setColour (Palette::rim.withAlpha (0.6f * fade));
