@@ -44,6 +44,8 @@ public:
     /** The engine, for tests and tools that look inside; only the audio thread touches it. */
     const PassEngine& getEngine() const noexcept { return engine; }
     int getChunkSize() const noexcept { return chunkSize; }
+    /** The trigger events of the last block, for tests and tools that look inside. */
+    const TriggerQueue& getTriggers() const noexcept { return triggers; }
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

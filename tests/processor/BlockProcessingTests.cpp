@@ -188,3 +188,90 @@ TEST (BlockProcessing, NonFiniteInputIsSilencedAndNeverPoisonsLaterPasses)
             }
     }
 }
+
+namespace
+{
+std::vector<AttackEvent> lastEvents (const VelnProcessor& p)
+{
+    const auto& q = p.getTriggers();
+    return {q.queueData(), q.queueData() + q.size()};
+}
+
+void runBlock (VelnProcessor& p, juce::MidiBuffer& midi, int numSamples = 64)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    p.processBlock (buffer, midi);
+}
+} // namespace
+
+TEST (BlockProcessing, MidiBytesBecomeHoldEdges)
+{
+    VelnProcessor p;
+    setRaw (p, "continuous", 0.0f);
+    p.prepareToPlay (48000.0, 64);
+
+    juce::MidiBuffer midi;
+    const juce::uint8 sysex[] = {0xf0, 0x7e, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xf7};
+    midi.addEvent (sysex, (int)sizeof (sysex), 1);
+    midi.addEvent (juce::MidiMessage::noteOn (3, 61, (juce::uint8)127), 2);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), 4);   // counts only
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)0), 6);    // velocity 0 = off
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 120, 0), 8);       // all sound off
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 9);              // ignored
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)50), 500); // past the end: last sample
+    runBlock (p, midi);
+    EXPECT_TRUE (midi.isEmpty());
+
+    const auto e = lastEvents (p);
+    ASSERT_EQ (e.size(), 3u);
+    EXPECT_EQ (e[0].offset, 2);
+    EXPECT_TRUE (e[0].on);
+    EXPECT_EQ (e[0].attack, 1);
+    EXPECT_FLOAT_EQ (e[0].intensity, 1.0f);
+    EXPECT_EQ (e[1].offset, 8);
+    EXPECT_FALSE (e[1].on);
+    EXPECT_EQ (e[2].offset, 63);
+    EXPECT_TRUE (e[2].on);
+    EXPECT_EQ (e[2].attack, -1);
+    EXPECT_FLOAT_EQ (e[2].intensity, 50.0f / 127.0f);
+}
+
+TEST (BlockProcessing, ContinuousFollowsTheHostTransport)
+{
+    VelnProcessor p;
+    FakePlayHead head;
+    head.info.setBpm (120.0);
+    head.info.setPpqPosition (0.0);
+    head.info.setIsPlaying (false);
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
+
+    runBlock (p, midi);
+    EXPECT_TRUE (lastEvents (p).empty()) << "stopped host: no hold";
+
+    head.info.setIsPlaying (true);
+    runBlock (p, midi);
+    auto e = lastEvents (p);
+    ASSERT_EQ (e.size(), 1u);
+    EXPECT_EQ (e[0].offset, 0);
+    EXPECT_TRUE (e[0].on);
+
+    runBlock (p, midi);
+    EXPECT_TRUE (lastEvents (p).empty());
+
+    head.info.setIsPlaying (false);
+    runBlock (p, midi);
+    e = lastEvents (p);
+    ASSERT_EQ (e.size(), 1u);
+    EXPECT_FALSE (e[0].on);
+
+    // Without a play head Continuous holds permanently.
+    p.setPlayHead (nullptr);
+    runBlock (p, midi);
+    e = lastEvents (p);
+    ASSERT_EQ (e.size(), 1u);
+    EXPECT_TRUE (e[0].on);
+    EXPECT_EQ (p.hostSync.load(), 0);
+}
