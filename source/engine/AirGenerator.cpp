@@ -5,41 +5,38 @@
 void AirGenerator::prepareAir (double sampleRate)
 {
     constexpr double pi = 3.14159265358979323846;
+    const double envelopeG = std::tan (pi * std::min (0.45 * sampleRate, 40.0) / sampleRate);
 
-    for (int i = 0; i < numBands; ++i)
+    for (std::size_t i = 0; i < numBands; ++i)
     {
-        const double lo = bandLow (i), hi = bandLow (i + 1);
+        const double lo = bandLow ((int)i), hi = bandLow ((int)i + 1);
         const double centre = std::sqrt (lo * hi);
-        const double f = std::clamp (centre, 10.0, 0.45 * sampleRate);
+        const double g = std::tan (pi * std::clamp (centre, 10.0, 0.45 * sampleRate) / sampleRate);
 
         // The bandwidth keeps the band's own ratio even where the centre had to be clamped.
         const double k = (hi - lo) / centre;
-        analysis[i].setCoefficients (std::tan (pi * f / sampleRate), k);
-        noiseBands[i].setCoefficients (std::tan (pi * f / sampleRate), k);
-
-        const double envelopeCutoff = std::min (0.45 * sampleRate, 40.0);
-        envelope[i].setCoefficients (std::tan (pi * envelopeCutoff / sampleRate), 1.41421356474619);
+        analysis.setCoefficients (i, g, k);
+        noiseBands.setCoefficients (i, g, k);
+        envelope.setCoefficients (i, envelopeG, 1.41421356474619);
     }
 
-    for (auto& band : noiseBands)
-        band.clear();
-
-    const int64_t calibrationLength = (int64_t)sampleRate;
+    // One second of the noise through the bands gives each band's level.
+    noiseBands.clear();
+    const auto calibrationLength = (int64_t)sampleRate;
     std::array<double, numBands> sums{};
     uint32_t calibrationNoise = 12345u;
 
     for (int64_t n = 0; n < calibrationLength; ++n)
     {
         const double w = nextNoise (calibrationNoise);
-        for (int i = 0; i < numBands; ++i)
+        for (std::size_t i = 0; i < numBands; ++i)
         {
-            noiseBands[i].step (w);
-            const double b = noiseBands[i].bandPass();
-            sums[i] += b * b;
+            noiseBands.step (i, w);
+            sums[i] += noiseBands.bandPass (i) * noiseBands.bandPass (i);
         }
     }
 
-    for (int i = 0; i < numBands; ++i)
+    for (std::size_t i = 0; i < numBands; ++i)
         bandGain[i] = 1.0 / std::sqrt (std::max (sums[i] / (double)calibrationLength, 1e-12));
 
     powerCoef = 1.0 - std::exp (-1.0 / (1.5 * sampleRate));
@@ -48,13 +45,9 @@ void AirGenerator::prepareAir (double sampleRate)
 
 void AirGenerator::resetAir()
 {
-    for (int i = 0; i < numBands; ++i)
-    {
-        analysis[i].clear();
-        noiseBands[i].clear();
-        envelope[i].clear();
-    }
-
+    analysis.clear();
+    noiseBands.clear();
+    envelope.clear();
     noiseState1 = 19088743u;
     noiseState2 = 124076833u;
     powerState = 0.0;

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "SvfSection.h"
+#include "SvfBank.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 /** The air noise: white noise given the spectral envelope of the input by a 12-band vocoder
@@ -12,7 +14,7 @@
 class AirGenerator
 {
 public:
-    static constexpr int numBands = 12;
+    static constexpr std::size_t numBands = 12;
 
     /** Coefficients, and the per-band gains that give each noise band unit RMS. */
     void prepareAir (double sampleRate);
@@ -22,14 +24,19 @@ public:
     {
         const double w1 = nextNoise (noiseState1);
 
-        double sum = 0.0;
-        for (int i = 0; i < numBands; ++i)
+        // Band by band on vector registers; the terms are then summed in band order.
+        std::array<double, numBands> terms;
+        for (std::size_t i = 0; i < numBands; ++i)
         {
-            analysis[i].step (x);
-            envelope[i].step (std::abs (analysis[i].bandPass()));
-            noiseBands[i].step (w1);
-            sum += noiseBands[i].bandPass() * bandGain[i] * 1.25 * std::max (envelope[i].low, 0.0);
+            analysis.step (i, x);
+            envelope.step (i, std::abs (analysis.bandPass (i)));
+            noiseBands.step (i, w1);
+            terms[i] = noiseBands.bandPass (i) * bandGain[i] * 1.25 * std::max (envelope.low[i], 0.0);
         }
+
+        double sum = 0.0;
+        for (double term : terms)
+            sum += term;
 
         powerState += (x * x - powerState) * powerCoef;
         const double w2 = nextNoise (noiseState2);
@@ -49,9 +56,9 @@ public:
         return ((double)x * 0x1.0p-32 * 2.0 - 1.0) * 1.7320508075688772;
     }
 
-    std::array<SvfSection, numBands> analysis{};
-    std::array<SvfSection, numBands> noiseBands{};
-    std::array<SvfSection, numBands> envelope{};
+    SvfBank<numBands> analysis;   // band-pass filters on the input
+    SvfBank<numBands> noiseBands; // the same band-pass filters on the white noise
+    SvfBank<numBands> envelope;   // 40 Hz low-passes smoothing the rectified analysis bands
     std::array<double, numBands> bandGain{};
     uint32_t noiseState1 = 19088743u;
     uint32_t noiseState2 = 124076833u;

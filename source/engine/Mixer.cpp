@@ -37,11 +37,32 @@ void PassEngine::prepareMixer()
     lowHoldHz = -1.0;
 }
 
+bool PassEngine::isQuiet (int n) const noexcept
+{
+    if (sliceAmount != 0.0 || duckLevel != 0.0 || limiterAmount != 0.0)
+        return false;
+
+    for (int i = 0; i < n; ++i)
+        if ((voiceFlags[(size_t) i] | attackFlags[(size_t) i]) != 0)
+            return false;
+
+    return true;
+}
+
 void PassEngine::mix (float* left, float* right, int n, const EngineSettings& settings)
 {
     const double mixTarget = std::clamp (settings.mix, 0.0, 1.0);
     if (mixSmoothed < 0.0)
         mixSmoothed = mixTarget; // no ramp from nothing after a reset
+
+    if (isQuiet (n))
+    {
+        // Nothing sounds and every ramp rests at 0: the output is the input, only the Mix ramp
+        // moves on.
+        for (int i = 0; i < n && mixSmoothed != mixTarget; ++i)
+            mixSmoothed = towards (mixSmoothed, mixTarget, rampStep20);
+        return;
+    }
 
     const bool sliceMode = settings.blend == slice;
     const bool duckMode = settings.blend == duck;

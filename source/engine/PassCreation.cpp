@@ -92,7 +92,7 @@ PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const E
         {
             const double proximity = passPointAt (path, d).proximity;
             const double e = passEnvelope (path, d);
-            const double source = std::pow (proximity, 1.5) * e;
+            const double source = distanceLaw (proximity) * e;
             const double airPart = p.air * proximity * proximity * e;
             sum += (source * source + airPart * airPart) * 4.0;
         }

@@ -50,6 +50,7 @@ public:
     void updateLowHold (double hz);
     void prepareMixer();
     void mix (float* left, float* right, int n, const EngineSettings& settings);
+    bool isQuiet (int n) const noexcept;
 
     double split (int channel, double x) noexcept
     {

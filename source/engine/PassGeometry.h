@@ -5,6 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
+/** p^1.5, the distance law of a pass's sound. Computed as p × √p, which is within a few units in
+    the last place of std::pow (far below anything audible) at a fraction of its cost. */
+inline double distanceLaw (double proximity) noexcept { return proximity * std::sqrt (proximity); }
+
+/** Euclidean length for the head model's ear distances. Unlike std::hypot it does not guard
+    against overflow, which metre-sized coordinates never approach, and it costs far less. */
+inline double planeDistance (double x, double y) noexcept { return std::sqrt (x * x + y * y); }
+
 /** Where a pass is at its own sample index d, and how close that is. */
 struct PassPoint
 {

@@ -1,4 +1,5 @@
 #include "PassEngine.h"
+#include "PassGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ void PassEngine::updateVoiceFilters (PassVoice& voice, double x, double y, doubl
 {
     const auto& path = voice.path;
     const double sourceCutoff =
-        voice.lowpassMin + (voice.lowpassMax - voice.lowpassMin) * std::pow (proximity, 1.5);
+        voice.lowpassMin + (voice.lowpassMax - voice.lowpassMin) * distanceLaw (proximity);
 
     // The pitch ratio the delay gives right now; the air band follows it.
     const double speed = approaching ? path.speedApproach : path.speedDeparture;

@@ -1,3 +1,4 @@
+#include "DelayLineRead.h"
 #include "PassEngine.h"
 #include "PassGeometry.h"
 
@@ -16,27 +17,16 @@ constexpr int refreshInterval = 16;
 double earSignal (EarChain& ear, const PassEngine& engine, double position, double sourceGain,
                   double airGain) noexcept
 {
-    ear.airBandpass.step (PassEngine::readCubic (engine.airLine.data(), engine.airMask, position));
-    ear.sourceLowpass.step (PassEngine::readCubic (engine.sourceLine.data(), engine.sourceMask, position));
+    const auto tap = delayTapAt (position);
+    ear.airBandpass.step (readCubicAt (engine.airLine.data(), engine.airMask, tap));
+    ear.sourceLowpass.step (readCubicAt (engine.sourceLine.data(), engine.sourceMask, tap));
     return ear.sourceLowpass.low * sourceGain + ear.airBandpass.bandPass() * airGain;
 }
 } // namespace
 
 double PassEngine::readCubic (const float* line, int64_t mask, double position) noexcept
 {
-    const double floorPosition = std::floor (position);
-    const auto i = (int64_t)floorPosition;
-    const double f = position - floorPosition;
-
-    const double y0 = line[(i - 1) & mask];
-    const double y1 = line[i & mask];
-    const double y2 = line[(i + 1) & mask];
-    const double y3 = line[(i + 2) & mask];
-
-    const double c1 = 0.5 * (y2 - y0);
-    const double c2 = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-    const double c3 = 1.5 * (y1 - y2) + 0.5 * (y3 - y0);
-    return ((c3 * f + c2) * f + c1) * f + y1;
+    return readCubicAt (line, mask, delayTapAt (position));
 }
 
 void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
@@ -74,7 +64,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
         }
 
         const double e = passEnvelope (path, d);
-        const double sourceGain = std::pow (p, 1.5) * e * params.gain;
+        const double sourceGain = distanceLaw (p) * e * params.gain;
         const double airGain = p * p * e * params.gain * params.air;
         const double level = p * e;
 
@@ -86,8 +76,8 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
         if (phones)
         {
             // Near-field level difference: the nearer ear is louder.
-            const double gainLeft = std::clamp (r / std::hypot (x + headRadius, y), 0.25, 2.0);
-            const double gainRight = std::clamp (r / std::hypot (x - headRadius, y), 0.25, 2.0);
+            const double gainLeft = std::clamp (r / planeDistance (x + headRadius, y), 0.25, 2.0);
+            const double gainRight = std::clamp (r / planeDistance (x - headRadius, y), 0.25, 2.0);
             const double norm = 0.70710678 / std::sqrt ((gainLeft * gainLeft + gainRight * gainRight) * 0.5);
 
             auto renderEar = [&] (EarChain& ear, double earGain)

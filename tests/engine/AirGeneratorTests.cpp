@@ -28,7 +28,7 @@ std::vector<double> generate (AirGenerator& air, const std::vector<float>& input
 TEST (AirGenerator, TwelveBandsTile250HzTo12kHzInEqualRatios)
 {
     const double centres[] = {294, 406, 560, 773, 1068, 1474, 2035, 2810, 3880, 5357, 7397, 10212};
-    for (int i = 0; i < AirGenerator::numBands; ++i)
+    for (int i = 0; i < (int)AirGenerator::numBands; ++i)
         EXPECT_NEAR (AirGenerator::bandCentre (i), centres[i], 0.6) << i;
 
     EXPECT_NEAR (AirGenerator::bandLow (0), 250.0, 1e-9);
@@ -36,8 +36,30 @@ TEST (AirGenerator, TwelveBandsTile250HzTo12kHzInEqualRatios)
 
     AirGenerator air;
     air.prepareAir (48000.0);
-    for (const auto& band : air.analysis)
-        EXPECT_NEAR (1.0 / band.k, 3.086, 0.001); // the same Q in every band
+    for (double k : air.analysis.k)
+        EXPECT_NEAR (1.0 / k, 3.086, 0.001); // the same Q in every band
+}
+
+TEST (AirGenerator, ABankOfSectionsStepsExactlyLikeSingleSections)
+{
+    SvfBank<3> bank;
+    SvfSection sections[3];
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        bank.setCoefficients (i, 0.01 + 0.3 * (double)i, 0.2 + (double)i);
+        sections[i].setCoefficients (0.01 + 0.3 * (double)i, 0.2 + (double)i);
+    }
+
+    const auto input = testNoise (1000, 77, 1.0f);
+    for (float x : input)
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            bank.step (i, x);
+            sections[i].step (x);
+            ASSERT_EQ (bank.low[i], sections[i].low);
+            ASSERT_EQ (bank.bandPass (i), sections[i].bandPass());
+            ASSERT_EQ (bank.ic1eq[i], sections[i].ic1eq);
+        }
 }
 
 TEST (AirGenerator, CalibrationGivesEveryNoiseBandUnitLevel)
@@ -56,14 +78,14 @@ TEST (AirGenerator, CalibrationGivesEveryNoiseBandUnitLevel)
     for (int n = 0; n < length; ++n)
     {
         const double w = AirGenerator::nextNoise (seed);
-        for (int i = 0; i < AirGenerator::numBands; ++i)
+        for (int i = 0; i < (int)AirGenerator::numBands; ++i)
         {
-            bands[(size_t)i].step (w);
-            const double b = bands[(size_t)i].bandPass() * air.bandGain[(size_t)i];
+            bands.step ((size_t)i, w);
+            const double b = bands.bandPass ((size_t)i) * air.bandGain[(size_t)i];
             energy[(size_t)i] += b * b;
         }
     }
-    for (int i = 0; i < AirGenerator::numBands; ++i)
+    for (int i = 0; i < (int)AirGenerator::numBands; ++i)
         EXPECT_NEAR (std::sqrt (energy[(size_t)i] / length), 1.0, 0.05) << i;
 }
 
@@ -105,7 +127,7 @@ TEST (AirGenerator, ASineGivesAirAroundItsOwnBand)
                     s1 = s0;
                 }
                 const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-                for (int i = 0; i < AirGenerator::numBands; ++i)
+                for (int i = 0; i < (int)AirGenerator::numBands; ++i)
                     if (bin * 20.0 >= AirGenerator::bandLow (i) && bin * 20.0 < AirGenerator::bandLow (i + 1))
                         energy[(size_t)i] += power;
             }
@@ -113,7 +135,7 @@ TEST (AirGenerator, ASineGivesAirAroundItsOwnBand)
 
         const auto loudest = std::max_element (energy.begin(), energy.end()) - energy.begin();
         EXPECT_EQ (loudest, c.band);
-        for (int i = 0; i < AirGenerator::numBands; ++i)
+        for (int i = 0; i < (int)AirGenerator::numBands; ++i)
             if (std::abs (i - c.band) >= 2)
                 EXPECT_LT (energy[(size_t)i], 0.6 * energy[(size_t)c.band]) << "band " << i;
     }
@@ -125,11 +147,11 @@ TEST (AirGenerator, SilenceLetsTheAirFadeAway)
     air.prepareAir (48000.0);
     generate (air, testSine (48000, 1000.0, 48000.0, 0.5));
     const double powerBefore = air.powerState;
-    const double envelopeBefore = air.envelope[4].low;
+    const double envelopeBefore = air.envelope.low[4];
 
     // The band part falls with its 40 Hz envelopes: after 0.1 s only the broadband part is left.
     const auto out = generate (air, std::vector<float> (72000, 0.0f));
-    EXPECT_LT (std::abs (air.envelope[4].low), 1e-3 * envelopeBefore);
+    EXPECT_LT (std::abs (air.envelope.low[4]), 1e-3 * envelopeBefore);
     const double broadband = 0.3 * std::sqrt (powerBefore * std::exp (-0.125 / 1.5));
     EXPECT_NEAR (rms (out, 4800, 7200), broadband, 0.1 * broadband);
 
@@ -145,10 +167,10 @@ TEST (AirGenerator, TheTopBandIsClampedAt22050HzButKeepsItsWidth)
     const double ratio = std::pow (48.0, 1.0 / 12.0);
     SvfSection expected;
     expected.setCoefficients (std::tan (pi * 9922.5 / 22050.0), (ratio - 1.0) / std::sqrt (ratio));
-    EXPECT_NEAR (air.analysis[11].a1, expected.a1, 1e-12);
-    EXPECT_NEAR (air.analysis[11].a3, expected.a3, 1e-12);
-    EXPECT_NEAR (air.analysis[11].k, expected.k, 1e-12);
-    EXPECT_EQ (air.noiseBands[11].a1, air.analysis[11].a1);
+    EXPECT_NEAR (air.analysis.a1[11], expected.a1, 1e-12);
+    EXPECT_NEAR (air.analysis.a3[11], expected.a3, 1e-12);
+    EXPECT_NEAR (air.analysis.k[11], expected.k, 1e-12);
+    EXPECT_EQ (air.noiseBands.a1[11], air.analysis.a1[11]);
 }
 
 TEST (AirGenerator, RepeatsExactlyAfterAReset)

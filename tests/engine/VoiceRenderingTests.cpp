@@ -308,3 +308,24 @@ TEST (VoiceRendering, APassStartingPartWaySoundsTheSameWhateverTheSlotPlayedBefo
     EXPECT_EQ (firstDifference (reference, render (3, 1, 1.0)), -1);
     EXPECT_EQ (firstDifference (reference, render (1, 0, 0.5)), -1);
 }
+
+TEST (VoiceRendering, ArithmeticShortcutsStayWithinAFewUnitsInTheLastPlace)
+{
+    // p × √p for p^1.5 and √(x² + y²) for hypot: relative errors of a few 1e-16, some 300 dB below
+    // the signal, so the rendered sound cannot tell them apart.
+    double worstPower = 0.0, worstLength = 0.0;
+    for (int i = 1; i <= 100000; ++i)
+    {
+        const double p = i / 100000.0;
+        worstPower = std::max (worstPower, std::abs (distanceLaw (p) / std::pow (p, 1.5) - 1.0));
+    }
+    for (int i = -300; i <= 300; ++i)
+        for (int j = -300; j <= 300; ++j)
+        {
+            const double x = i * 0.02 + 0.0875, y = j * 0.0137;
+            worstLength = std::max (worstLength, std::abs (planeDistance (x, y) / std::hypot (x, y) - 1.0));
+        }
+
+    EXPECT_LT (worstPower, 1e-15);
+    EXPECT_LT (worstLength, 1e-15);
+}
