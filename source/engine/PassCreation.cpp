@@ -8,7 +8,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr double speedOfSound = 343.0;
 constexpr int whirlwind = 2, graze = 3;
 
 double degrees (double value) noexcept

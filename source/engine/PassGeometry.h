@@ -5,13 +5,22 @@
 #include <cmath>
 #include <cstdint>
 
+inline constexpr double speedOfSound = 343.0; // metres per second
+inline constexpr double headRadius = 0.0875;  // metres: the ears sit at x = ±headRadius
+
 /** p^1.5, the distance law of a pass's sound. Computed as p × √p, which is within a few units in
     the last place of std::pow (far below anything audible) at a fraction of its cost. */
-inline double distanceLaw (double proximity) noexcept { return proximity * std::sqrt (proximity); }
+inline double distanceLaw (double proximity) noexcept
+{
+    return proximity * std::sqrt (proximity);
+}
 
 /** Euclidean length for the head model's ear distances. Unlike std::hypot it does not guard
     against overflow, which metre-sized coordinates never approach, and it costs far less. */
-inline double planeDistance (double x, double y) noexcept { return std::sqrt (x * x + y * y); }
+inline double planeDistance (double x, double y) noexcept
+{
+    return std::sqrt (x * x + y * y);
+}
 
 /** Where a pass is at its own sample index d, and how close that is. */
 struct PassPoint
@@ -38,7 +47,7 @@ inline PassPoint passPointAt (const PassPath& path, int64_t d) noexcept
 inline double dopplerDelay (const PassVoice& voice, double r, bool approaching) noexcept
 {
     const double factor = approaching ? voice.dopplerApproach : voice.dopplerDeparture;
-    return (r - voice.path.distance) * factor / 343.0 * voice.sampleRate + 2.0;
+    return (r - voice.path.distance) * factor / speedOfSound * voice.sampleRate + 2.0;
 }
 
 /** Raised-cosine fade-in, then the fade-out over the last `fadeOut` samples, reaching 0 on the

@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr double speedOfSound = 343.0;
-constexpr double headRadius = 0.0875;
 constexpr double shadowCorner = 7840.0; // 2 × speed of sound / head radius, rad/s
 constexpr double butterworthQ = 0.70710678;
 constexpr double airQ = 0.72;

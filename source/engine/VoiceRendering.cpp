@@ -8,8 +8,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr double speedOfSound = 343.0;
-constexpr double headRadius = 0.0875;
 constexpr int refreshInterval = 16;
 
 /** One ear's view of the pass: the Doppler-delayed sound through its distance low-pass, plus the
