@@ -1,5 +1,8 @@
 #include "VelnProcessor.h"
 
+#include "Display.h"
+#include "VelnFaceplate.h"
+
 namespace
 {
 juce::AudioParameterFloatAttributes withUnit (const char* unit, int decimals)
@@ -141,7 +144,7 @@ bool VelnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VelnProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelnFaceplate<VelnProcessor, Display> (*this, makeFaceplateSpec());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "CachedLayer.h"
+#include "ChoiceButtons.h"
+#include "Drawing.h"
+#include "Knob.h"
+#include "Pad.h"
+#include "Palette.h"
+#include "Switch.h"
+#include "VelnFaceplateLayout.h"
+#include "VelnFaceplatePanel.h"
+#include "VelnFaceplateSpec.h"
+#include "VelnFonts.h"
+#include "VelnLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+/** The plug-in window: a fixed 900 × 490 faceplate that owns every control, draws its static
+    panel once into a cached image, and runs a 16 ms timer that carries the engine's published
+    state (tempo, attack activity, pass positions) to the screen, the pad and an activity light.
+
+    Processor: an AudioProcessor with `parameters`, `presetState` and the published values
+    `attackActive`, `hostSync`, `displayTempo` and `passView`. Screen: the pass display, with
+    `active`, `tempoText`, `patternText`, `passes`, `updateTrails`, `showValue`, `popupTitle`
+    and `popupTime`. What the window says and which parameters it drives come from the spec. */
+template<typename Processor, typename Screen>
+class VelnFaceplate : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    VelnFaceplate (Processor& p, VelnFaceplateSpec s)
+        : juce::AudioProcessorEditor (p)
+        , processor (p)
+        , spec (std::move (s))
+        , attackButtons (choiceParameter (spec.attack), spec.attack.choices, 2)
+        , rateButtons (choiceParameter (spec.rate), spec.rate.choices, spec.rate.choices.size())
+        , blendButtons (choiceParameter (spec.blend), spec.blend.choices, spec.blend.choices.size())
+        , outputButtons (choiceParameter (spec.output), spec.output.choices, spec.output.choices.size())
+        , autoButtons (choiceParameter (spec.autoAttack), spec.autoAttack.choices,
+                       spec.autoAttack.choices.size())
+        , mixKnob (processor.parameters, spec.mix.paramID, spec.mix.label, spec.mix.tooltip)
+        , continuousSwitch (processor.parameters, spec.continuousID, "CONTINUOUS", spec.continuousTooltip)
+        , tooltipWindow (this, 600)
+    {
+        lookAndFeel.setColour (juce::ResizableWindow::backgroundColourId, Palette::panel);
+        lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, Palette::well);
+        lookAndFeel.setColour (juce::TooltipWindow::textColourId, Palette::text);
+        lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, Palette::muted);
+
+        pad.setTooltip (spec.padTooltip);
+        setLookAndFeel (&lookAndFeel);
+
+        attackButtons.setTooltips (spec.attack.tooltips);
+        rateButtons.setTooltips (spec.rate.tooltips);
+        blendButtons.setTooltips (spec.blend.tooltips);
+        outputButtons.setTooltips (spec.output.tooltips);
+        autoButtons.setTooltips (spec.autoAttack.tooltips);
+
+        for (const auto& k : spec.knobs)
+            knobs.add (new Knob (processor.parameters, k.paramID, k.label, k.tooltip));
+
+        auto readout = [this] (const juce::String& label, const juce::String& valueText, float normalised)
+        { display.showValue (label, valueText, normalised); };
+        for (auto* knob : knobs)
+            knob->onReadout = readout;
+        mixKnob.onReadout = readout;
+
+        for (auto* group : {&attackButtons, &rateButtons, &blendButtons, &outputButtons, &autoButtons})
+            addAndMakeVisible (group);
+        for (auto* knob : knobs)
+            addAndMakeVisible (knob);
+        addAndMakeVisible (mixKnob);
+        addAndMakeVisible (continuousSwitch);
+        addAndMakeVisible (pad);
+        addAndMakeVisible (display);
+
+        // The pad holds the trigger for as long as it is pressed: one gesture from press to release.
+        pad.onPress = [this] (bool down)
+        {
+            auto* trigger = processor.parameters.getParameter (spec.triggerID);
+            if (down)
+            {
+                trigger->beginChangeGesture();
+                trigger->setValueNotifyingHost (1.0f);
+            }
+            else
+            {
+                trigger->setValueNotifyingHost (0.0f);
+                trigger->endChangeGesture();
+            }
+        };
+
+        ledCentre = {juce::GlyphArrangement::getStringWidth (titleFont(), spec.title) + 34.0f + 10.0f, 29.0f};
+
+        setSize (FaceplateLayout::width, FaceplateLayout::height);
+
+        // An attack already running when the window opens lights up at once.
+        timerCallback();
+        startTimer (16);
+    }
+
+    ~VelnFaceplate() override
+    {
+        stopTimer();
+        // The look and feel is a member: every child must forget it before it goes.
+        setLookAndFeel (nullptr);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto scale = physicalScaleOf (g);
+        if (!background.isValidFor (getWidth(), getHeight(), scale))
+        {
+            background.reset (getWidth(), getHeight(), scale);
+            juce::Graphics panel (background.image);
+            panel.addTransform (juce::AffineTransform::scale (scale));
+            drawFaceplatePanel (panel, spec, getWidth(), getHeight(), outputWidth);
+        }
+
+        background.drawAt (g, 0.0f, 0.0f);
+        drawLed (g, {ledCentre.x - 3.5f, ledCentre.y - 3.5f, 7.0f, 7.0f}, ledLit);
+    }
+
+    void resized() override
+    {
+        outputWidth =
+            FaceplateLayout::outputGroupWidth (outputButtons.getIdealWidth(), autoButtons.getIdealWidth());
+
+        display.setBounds (24, 58, 298, 297);
+        pad.setBounds (340, 52, 220, 250);
+        continuousSwitch.setBounds (390, 317, 120, 38);
+        attackButtons.setBounds (578, 70, 298, 69);
+        rateButtons.setBounds (578, 162, 298, 32);
+        blendButtons.setBounds (578, 217, 298, 32);
+        outputButtons.setBounds (578, 272, outputWidth, 32);
+        autoButtons.setBounds (588 + outputWidth, 272, 288 - outputWidth, 32);
+        for (int i = 0; i < knobs.size(); ++i)
+            knobs[i]->setBounds (20 + 84 * i, 374, 84, 96);
+        mixKnob.setBounds (796, 374, 84, 96);
+
+        // The captions of the shared row follow outputWidth.
+        background.drop();
+    }
+
+    /** One display frame: carries the published engine state to the screen, the pad and the
+        activity light, repainting only what changed. Runs every 16 ms. */
+    void timerCallback() override
+    {
+        const auto active = processor.attackActive.load() != 0;
+        const auto sync = processor.hostSync.load() != 0;
+        const auto tempo = processor.displayTempo.load();
+
+        // Both prefixes are five characters, so the number never shifts.
+        const auto tempoText = juce::String (sync ? "SYNC " : "INT  ") + juce::String (tempo, 1) + " BPM";
+        const auto patternText =
+            parameterText (spec.attack.paramID) + "  " + parameterText (spec.rate.paramID);
+
+        for (size_t i = 0; i < display.passes.size(); ++i)
+        {
+            const auto view = processor.passView[i].load();
+            auto& pass = display.passes[i];
+            pass.x = view.x;
+            pass.y = view.y;
+            pass.level = view.level;
+            pass.id = (int32_t)view.id;
+        }
+
+        auto repaintDisplay = display.updateTrails();
+        repaintDisplay = repaintDisplay || active != display.active || tempoText != display.tempoText ||
+                         patternText != display.patternText;
+        display.active = active;
+        display.tempoText = tempoText;
+        display.patternText = patternText;
+
+        // Keep the value pop-up animating until it has faded out.
+        if (display.popupTitle.isNotEmpty() && juce::Time::getMillisecondCounter() - display.popupTime < 1600)
+            repaintDisplay = true;
+
+        if (repaintDisplay)
+            display.repaint();
+
+        const auto holdOn = processor.parameters.getParameter (spec.triggerID)->getValue() > 0.5f;
+        pad.updateBeat (active, holdOn, tempo, juce::Time::getMillisecondCounterHiRes());
+
+        if (active != ledLit)
+        {
+            ledLit = active;
+            repaint (juce::Rectangle<float> (30.0f, 30.0f)
+                         .withCentre (ledCentre)
+                         .getSmallestIntegerContainer()
+                         .getIntersection (getLocalBounds()));
+        }
+    }
+
+    Processor& processor;
+    VelnFaceplateSpec spec;
+    VelnLookAndFeel lookAndFeel;
+    ChoiceButtons attackButtons;
+    ChoiceButtons rateButtons;
+    ChoiceButtons blendButtons;
+    ChoiceButtons outputButtons;
+    ChoiceButtons autoButtons;
+    juce::OwnedArray<Knob> knobs;
+    Knob mixKnob;
+    Switch continuousSwitch;
+    Pad pad;
+    Screen display;
+    juce::TooltipWindow tooltipWindow;
+    CachedLayer background;
+    juce::Point<float> ledCentre;
+    int32_t outputWidth = 144;
+    bool ledLit = false;
+
+private:
+    juce::RangedAudioParameter& choiceParameter (const VelnFaceplateSpec::ChoiceSpec& group)
+    {
+        return *processor.parameters.getParameter (group.paramID);
+    }
+
+    juce::String parameterText (const char* paramID) const
+    {
+        return processor.parameters.getParameter (paramID)->getCurrentValueAsText();
+    }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnFaceplate)
+};
