@@ -6,6 +6,7 @@
 #include "Knob.h"
 #include "Pad.h"
 #include "Palette.h"
+#include "PresetBar.h"
 #include "Switch.h"
 #include "VelnFaceplateLayout.h"
 #include "VelnFaceplatePanel.h"
@@ -42,6 +43,7 @@ public:
                        spec.autoAttack.choices.size())
         , mixKnob (processor.parameters, spec.mix.paramID, spec.mix.label, spec.mix.tooltip)
         , continuousSwitch (processor.parameters, spec.continuousID, "CONTINUOUS", spec.continuousTooltip)
+        , presetBar (processor.presetState) // the per-user preset folder
         , tooltipWindow (this, 600)
     {
         lookAndFeel.setColour (juce::ResizableWindow::backgroundColourId, Palette::panel);
@@ -75,6 +77,7 @@ public:
         addAndMakeVisible (continuousSwitch);
         addAndMakeVisible (pad);
         addAndMakeVisible (display);
+        addAndMakeVisible (presetBar);
 
         // The pad holds the trigger for as long as it is pressed: one gesture from press to release.
         pad.onPress = [this] (bool down)
@@ -131,6 +134,7 @@ public:
         display.setBounds (24, 58, 298, 297);
         pad.setBounds (340, 52, 220, 250);
         continuousSwitch.setBounds (390, 317, 120, 38);
+        presetBar.setBounds (300, 16, 360, 25);
         attackButtons.setBounds (578, 70, 298, 69);
         rateButtons.setBounds (578, 162, 298, 32);
         blendButtons.setBounds (578, 217, 298, 32);
@@ -184,6 +188,8 @@ public:
         const auto holdOn = processor.parameters.getParameter (spec.triggerID)->getValue() > 0.5f;
         pad.updateBeat (active, holdOn, tempo, juce::Time::getMillisecondCounterHiRes());
 
+        presetBar.tick();
+
         if (active != ledLit)
         {
             ledLit = active;
@@ -206,6 +212,7 @@ public:
     Knob mixKnob;
     Switch continuousSwitch;
     Pad pad;
+    PresetBar presetBar;
     Screen display;
     juce::TooltipWindow tooltipWindow;
     CachedLayer background;
