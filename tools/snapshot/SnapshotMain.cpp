@@ -3,6 +3,7 @@
 
 #include "ChoiceButtons.h"
 #include "Display.h"
+#include "FaceplateSnapshots.h"
 #include "Knob.h"
 #include "Pad.h"
 #include "Palette.h"
@@ -253,6 +254,11 @@ int main (int argc, char** argv)
 
         stage.setLookAndFeel (nullptr);
     }
+
+    if (const auto windows = snapshotFaceplate (out.folder); windows >= 0)
+        out.written += windows;
+    else
+        out.failed = true;
 
     std::printf ("veln-snapshot: %d pictures in %s\n", out.written, out.folder.getFullPathName().toRawUTF8());
     return out.failed ? 1 : 0;
