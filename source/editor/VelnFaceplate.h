@@ -107,7 +107,8 @@ public:
     ~VelnFaceplate() override
     {
         stopTimer();
-        // The look and feel is a member: every child must forget it before it goes.
+        // The look and feel is a member and outlives the children, but the editor itself holds
+        // on to it: let go before anything is torn down.
         setLookAndFeel (nullptr);
     }
 
