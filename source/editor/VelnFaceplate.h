@@ -110,6 +110,11 @@ public:
         // The look and feel is a member and outlives the children, but the editor itself holds
         // on to it: let go before anything is torn down.
         setLookAndFeel (nullptr);
+
+        // A window closed while the pad is held (by the host, or a shortcut) never sees the
+        // release: end the hold and its change gesture here, or Attack Hold would stick on.
+        if (pad.pressed && pad.onPress)
+            pad.onPress (false);
     }
 
     void paint (juce::Graphics& g) override

@@ -188,6 +188,28 @@ TEST (Faceplate, PadHoldsTheTriggerInOneGesture)
     trigger->removeListener (&gestures);
 }
 
+TEST (Faceplate, ClosingWhileThePadIsHeldReleasesTheTrigger)
+{
+    VelnProcessor processor;
+    auto* trigger = processor.parameters.getParameter ("trigger");
+    GestureCounter gestures;
+    trigger->addListener (&gestures);
+    {
+        Faceplate faceplate (processor, makeFaceplateSpec());
+        auto& pad = faceplate.pad;
+        const juce::Point<float> centre (pad.getWidth() / 2.0f, pad.getWidth() / 2.0f);
+        const auto now = juce::Time::getCurrentTime();
+        pad.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f,
+                                         0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, centre, now, 1, false));
+        ASSERT_EQ (trigger->getValue(), 1.0f);
+    } // the host closes the window before the mouse comes up
+
+    EXPECT_EQ (trigger->getValue(), 0.0f);
+    EXPECT_EQ (gestures.starts, 1);
+    EXPECT_EQ (gestures.ends, 1);
+    trigger->removeListener (&gestures);
+}
+
 TEST (FaceplateTimer, StatusTextsFollowThePublishedValues)
 {
     VelnProcessor processor;
