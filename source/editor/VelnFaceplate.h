@@ -26,7 +26,7 @@
     Processor: an AudioProcessor with `parameters`, `presetState` and the published values
     `attackActive`, `hostSync`, `displayTempo` and `passView`. Screen: the pass display, with
     `active`, `tempoText`, `patternText`, `passes`, `updateTrails`, `showValue`, `popupTitle`
-    and `popupTime`. What the window says and which parameters it drives come from the spec. */
+    and `popupTime`. What the window says and which parameters it drives come from its VelnFaceplateSpec. */
 template<typename Processor, typename Screen>
 class VelnFaceplate : public juce::AudioProcessorEditor, public juce::Timer
 {
