@@ -7,8 +7,6 @@
 #include "VelnFaceplate.h"
 #include "VelnProcessor.h"
 
-#include <cstdio>
-
 namespace
 {
 using Window = VelnFaceplate<VelnProcessor, Display>;
@@ -34,27 +32,6 @@ struct PlayingHost : juce::AudioPlayHead
     int64_t position = 0;
     bool playing = true;
 };
-
-bool savePicture (Window& window, const juce::File& folder, const juce::String& name, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)window.getWidth() * scale),
-                       juce::roundToInt ((float)window.getHeight() * scale), true);
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        window.paintEntireComponent (g, false);
-    }
-
-    const auto file = folder.getChildFile (name + "@" + juce::String ((int)scale) + "x.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    if (out.openedOk() && png.writeImageToStream (image, out))
-        return true;
-
-    std::fprintf (stderr, "veln-snapshot: cannot write '%s'\n", file.getFullPathName().toRawUTF8());
-    return false;
-}
 
 /** Plays noise through the processor for the given time, with the window's timer ticking
     every 16 ms of audio as it would in a host. The MIDI note, if any, starts on the first
@@ -85,39 +62,20 @@ void play (VelnProcessor& processor, PlayingHost& host, Window& window, double s
     }
 }
 
-void setPlain (VelnProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 } // namespace
 
-int snapshotFaceplate (const juce::File& folder)
+void snapshotFaceplate (Snapshotter& out)
 {
-    int written = 0;
-    auto save = [&] (Window& window, const juce::String& name)
-    {
-        for (auto scale : {1.0f, 2.0f})
-        {
-            if (!savePicture (window, folder, name, scale))
-                return false;
-            ++written;
-        }
-        return true;
-    };
-
     // A freshly opened window: defaults, no host yet.
     {
         VelnProcessor processor;
         Window window (processor, makeFaceplateSpec());
-        if (!save (window, "window-idle"))
-            return -1;
+        out.save ("window-idle", window);
 
         // The pad held with the host stopped: it glows but does not hop.
         window.pad.onPress (true);
         window.timerCallback();
-        if (!save (window, "window-hold"))
-            return -1;
+        out.save ("window-hold", window);
         window.pad.onPress (false);
     }
 
@@ -127,24 +85,20 @@ int snapshotFaceplate (const juce::File& folder)
         PlayingHost host;
         processor.setPlayHead (&host);
         processor.prepareToPlay (sampleRate, blockSize);
-        setPlain (processor, "continuous", 0.0f);
-        setPlain (processor, "rate", 3.0f); // 1/16
+        setPlain (processor.parameters, "continuous", 0.0f);
+        setPlain (processor.parameters, "rate", 3.0f); // 1/16
 
         Window window (processor, makeFaceplateSpec());
         play (processor, host, window, 1.3, 62);
-        if (!save (window, "window-attack"))
-            return -1;
+        out.save ("window-attack", window);
 
         // Turning a knob opens the value pop-up over the passes.
-        setPlain (processor, "intensity", -3.0f);
+        setPlain (processor.parameters, "intensity", -3.0f);
         window.knobs[1]->publishReadout();
         window.timerCallback();
-        if (!save (window, "window-popup"))
-            return -1;
+        out.save ("window-popup", window);
 
         processor.releaseResources();
         processor.setPlayHead (nullptr);
     }
-
-    return written;
 }

@@ -7,6 +7,8 @@
 #include "Knob.h"
 #include "Pad.h"
 #include "Palette.h"
+#include "PresetSnapshots.h"
+#include "Snapshotter.h"
 #include "Switch.h"
 #include "VelnLookAndFeel.h"
 #include "VelnProcessor.h"
@@ -16,55 +18,6 @@
 
 namespace
 {
-constexpr float scales[] = {1.0f, 2.0f};
-
-struct Snapshotter
-{
-    juce::File folder;
-    int written = 0;
-    bool failed = false;
-
-    /** Renders a drawing of the given logical size on the panel colour and saves it as
-        "<name>@<scale>x.png". */
-    void save (const juce::String& name, int width, int height, float scale,
-               const std::function<void (juce::Graphics&)>& draw)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float)width * scale)),
-                           juce::jmax (1, juce::roundToInt ((float)height * scale)), true);
-        {
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            g.fillAll (Palette::panel);
-            draw (g);
-        }
-
-        const auto file = folder.getChildFile (name + "@" + juce::String ((int)scale) + "x.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        if (!out.openedOk() || !png.writeImageToStream (image, out))
-        {
-            std::fprintf (stderr, "veln-snapshot: cannot write '%s'\n", file.getFullPathName().toRawUTF8());
-            failed = true;
-            return;
-        }
-        ++written;
-    }
-
-    void save (const juce::String& name, juce::Component& component)
-    {
-        for (auto scale : scales)
-            save (name, component.getWidth(), component.getHeight(), scale,
-                  [&component] (juce::Graphics& g) { component.paintEntireComponent (g, false); });
-    }
-};
-
-void setPlain (juce::AudioProcessorValueTreeState& state, const char* id, float value)
-{
-    auto* parameter = state.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 void snapshotKnobs (Snapshotter& out, VelnProcessor& processor, juce::Component& stage)
 {
     Knob knob (processor.parameters, "intensity", "INTENSITY", {});
@@ -138,7 +91,7 @@ void snapshotPad (Snapshotter& out)
         pad.pressed = s.pressed;
         pad.lit = s.lit;
         pad.hop = s.hop;
-        for (auto scale : scales)
+        for (auto scale : snapshotScales)
             out.save (s.name, pad.getWidth(), pad.getHeight(), scale,
                       [&pad, &s] (juce::Graphics& g) { pad.paintWithHover (g, s.hovered); });
     }
@@ -185,7 +138,7 @@ void snapshotDisplay (Snapshotter& out)
 
 void snapshotMenusAndTips (Snapshotter& out, VelnLookAndFeel& lnf)
 {
-    for (auto scale : scales)
+    for (auto scale : snapshotScales)
     {
         out.save ("menu", 220, 4 + 24 * 5 + 9 + 24 + 4, scale,
                   [&lnf] (juce::Graphics& g)
@@ -255,10 +208,8 @@ int main (int argc, char** argv)
         stage.setLookAndFeel (nullptr);
     }
 
-    if (const auto windows = snapshotFaceplate (out.folder); windows >= 0)
-        out.written += windows;
-    else
-        out.failed = true;
+    snapshotFaceplate (out);
+    snapshotPresets (out);
 
     std::printf ("veln-snapshot: %d pictures in %s\n", out.written, out.folder.getFullPathName().toRawUTF8());
     return out.failed ? 1 : 0;

@@ -1,61 +1,15 @@
-// veln-preset-snapshot: draws the preset bar in its states and the preset dialogs over an editor-sized
-// window into PNG files, at display scale 1 and 2, so they can be checked by eye without a host.
-// Usage: veln-preset-snapshot [output folder]. Works on a temporary preset folder.
+// The preset bar in its states and the preset dialogs over an editor-sized window. Works on a
+// temporary preset folder, never the user's own.
 
-#include "Palette.h"
+#include "PresetSnapshots.h"
+
 #include "PresetBar.h"
 #include "PresetBarZones.h"
 #include "VelnLookAndFeel.h"
 #include "VelnProcessor.h"
 
-#include <cstdio>
-
 namespace
 {
-constexpr float scales[] = {1.0f, 2.0f};
-
-struct Snapshotter
-{
-    juce::File folder;
-    int written = 0;
-    bool failed = false;
-
-    /** Saves the component, drawn on the panel colour, as "<name>@<scale>x.png". */
-    void save (const juce::String& name, juce::Component& component)
-    {
-        for (auto scale : scales)
-        {
-            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)component.getWidth() * scale),
-                               juce::roundToInt ((float)component.getHeight() * scale), true);
-            {
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                g.fillAll (Palette::panel);
-                component.paintEntireComponent (g, false);
-            }
-
-            const auto file = folder.getChildFile (name + "@" + juce::String ((int)scale) + "x.png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            if (!out.openedOk() || !png.writeImageToStream (image, out))
-            {
-                std::fprintf (stderr, "veln-preset-snapshot: cannot write '%s'\n",
-                              file.getFullPathName().toRawUTF8());
-                failed = true;
-                continue;
-            }
-            ++written;
-        }
-    }
-};
-
-void setPlain (VelnProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 /** Something behind the dialog, so the dimming shows. */
 struct FakeEditor : juce::Component
 {
@@ -99,7 +53,7 @@ void snapshotBar (Snapshotter& out, PresetBar& bar, VelnProcessor& processor)
     bar.menuOpen = false;
 
     bar.store.writePreset ("Warm pad");
-    setPlain (processor, "mix", 40.0f);
+    setPlain (processor.parameters, "mix", 40.0f);
     bar.tick();
     out.save ("bar-star", bar);
 
@@ -110,7 +64,7 @@ void snapshotBar (Snapshotter& out, PresetBar& bar, VelnProcessor& processor)
 
     bar.flashText.clear();
     bar.store.writePreset ("A preset with a name as long as names may get");
-    setPlain (processor, "mix", 30.0f);
+    setPlain (processor.parameters, "mix", 30.0f);
     bar.tick();
     out.save ("bar-star-long-name", bar);
 }
@@ -142,19 +96,8 @@ void snapshotDialogs (Snapshotter& out, PresetBar& bar, juce::Component& editor)
 }
 } // namespace
 
-int main (int argc, char** argv)
+void snapshotPresets (Snapshotter& out)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    Snapshotter out;
-    out.folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "snapshots");
-    if (!out.folder.createDirectory())
-    {
-        std::fprintf (stderr, "veln-preset-snapshot: cannot create '%s'\n",
-                      out.folder.getFullPathName().toRawUTF8());
-        return 1;
-    }
-
     const auto presets = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getNonexistentChildFile ("veln-presets", "", false);
 
@@ -180,7 +123,4 @@ int main (int argc, char** argv)
     }
 
     presets.deleteRecursively();
-    std::printf ("veln-preset-snapshot: %d pictures in %s\n", out.written,
-                 out.folder.getFullPathName().toRawUTF8());
-    return out.failed ? 1 : 0;
 }
