@@ -86,16 +86,25 @@ TransportInfo VelnProcessor::readTransport() noexcept
     return t;
 }
 
-void VelnProcessor::silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+void VelnProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept
 {
     // One NaN or infinity from upstream would otherwise live on in the delay lines and filter
-    // states and turn every later pass into NaN; finite samples are left exactly as they are.
+    // states and turn every later pass into NaN. A finite but enormous sample does the same once
+    // the passes' gains and filters carry it past the float range, so samples beyond +200 dBFS,
+    // which are a fault upstream and no audio, are clipped there. Everything else is left
+    // exactly as it is.
+    constexpr float largestInput = 1.0e10f;
+
     for (int ch = 0; ch < 2; ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
             if (!std::isfinite (samples[i]))
                 samples[i] = 0.0f;
+            else if (std::abs (samples[i]) > largestInput)
+                samples[i] = std::copysign (largestInput, samples[i]);
+        }
     }
 }
 
@@ -134,7 +143,7 @@ void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (getTotalNumInputChannels() == 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    silenceNonFiniteSamples (buffer);
+    sanitiseInput (buffer);
 
     const auto settings = readSettings();
     const auto transport = readTransport();

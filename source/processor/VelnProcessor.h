@@ -52,7 +52,7 @@ private:
 
     EngineSettings readSettings() const noexcept;
     TransportInfo readTransport() noexcept;
-    static void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept;
+    static void sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept;
     void queueMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void publishDisplayValues() noexcept;
 

@@ -29,6 +29,7 @@ enum class Signal
     impulses,
     poisoned,
     hot,
+    enormous,
     count
 };
 
@@ -224,6 +225,8 @@ private:
             }
             case Signal::hot:
                 return (random.nextFloat() * 2.0f - 1.0f) * 1000.0f;
+            case Signal::enormous:
+                return (random.nextFloat() * 2.0f - 1.0f) * std::numeric_limits<float>::max();
             case Signal::noise:
             case Signal::count:
                 break;
@@ -241,12 +244,13 @@ private:
                 input.setSample (ch, i, nextSample (ch, i));
         phase += n;
 
-        // What the engine must see: non-finite samples silenced, a mono input on both sides.
+        // What the engine must see: non-finite samples silenced, samples beyond +200 dBFS
+        // clipped there, a mono input on both sides.
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
             {
                 const float x = input.getSample (mono ? 0 : ch, i);
-                expected.setSample (ch, i, std::isfinite (x) ? x : 0.0f);
+                expected.setSample (ch, i, std::isfinite (x) ? std::clamp (x, -1.0e10f, 1.0e10f) : 0.0f);
                 inputPeak = std::max (inputPeak, (double)std::abs (expected.getSample (ch, i)));
             }
 
