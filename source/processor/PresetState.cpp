@@ -1,5 +1,7 @@
 #include "PresetState.h"
 
+#include <cmath>
+
 PresetState::PresetState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s)
     : processor (p)
     , state (s)
@@ -34,6 +36,12 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
         retyped.copyPropertiesAndChildrenFrom (tree, nullptr);
         tree = retyped;
     }
+    // A "value" that is not a number would pass the class library's clamping as NaN and reach
+    // the engine; it counts as missing, like a value that is not there at all.
+    for (auto child : tree)
+        if (const auto* value = child.getPropertyPointer ("value"); value != nullptr && std::isnan ((double)*value))
+            child.removeProperty ("value", nullptr);
+
     // A parameter the document leaves out returns to its default; the tree alone would keep
     // its current value.
     for (auto* parameter : processor.getParameters())

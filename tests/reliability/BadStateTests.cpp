@@ -1,0 +1,86 @@
+#include "PresetStore.h"
+#include "ProcessorInvariants.h"
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace
+{
+juce::String documentWith (const juce::String& value)
+{
+    juce::String children;
+    for (const char* id : {"attack", "hits", "length", "mix", "lowHold", "continuous"})
+        children << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+    return "<VelnTesso stateVersion=\"1\" preset=\"Odd\">" + children + "</VelnTesso>";
+}
+
+/** Values a document may carry that are not ordinary numbers, and what each parameter then takes:
+    its default (-1), or the range's end nearest the value. */
+struct OddValue
+{
+    const char* text;
+    float mixAfter, hitsAfter;
+};
+
+const OddValue oddValues[] = {
+    {"nan", 100.0f, 3.0f}, {"-nan", 100.0f, 3.0f},  {"NaN", 100.0f, 3.0f},  {"inf", 100.0f, 8.0f},
+    {"-inf", 0.0f, 2.0f},  {"1e400", 100.0f, 8.0f}, {"-1e400", 0.0f, 2.0f}, {"abc", 0.0f, 2.0f},
+    {"", 0.0f, 2.0f},      {"1e-320", 0.0f, 2.0f},  {"  7", 7.0f, 7.0f},
+};
+
+void expectLoadedValues (VelnProcessor& p, const OddValue& odd)
+{
+    EXPECT_EQ (invariants::checkParameterValues (p), "");
+    EXPECT_EQ (raw (p, "mix"), odd.mixAfter);
+    EXPECT_EQ (raw (p, "hits"), odd.hitsAfter);
+
+    // The loaded settings play, and play finite.
+    p.prepareToPlay (48000.0, 128);
+    setRaw (p, "trigger", 1.0f);
+    juce::Random random (3);
+    for (int b = 0; b < 100; ++b)
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        fillNoise (buffer, random);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << b;
+    }
+}
+} // namespace
+
+TEST (BadState, ValuesThatAreNoNumbersLoadAsDefaultsFromASession)
+{
+    for (const auto& odd : oddValues)
+    {
+        SCOPED_TRACE (odd.text);
+        VelnProcessor source, p;
+        juce::MemoryBlock blob;
+        source.copyXmlToBinary (*juce::parseXML (documentWith (odd.text)), blob);
+        p.setStateInformation (blob.getData(), (int)blob.getSize());
+        expectLoadedValues (p, odd);
+    }
+}
+
+TEST (BadState, ValuesThatAreNoNumbersLoadAsDefaultsFromAPreset)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("veln-bad-preset", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& odd : oddValues)
+    {
+        SCOPED_TRACE (odd.text);
+        ASSERT_TRUE (folder.getChildFile ("Odd.velnpreset").replaceWithText (documentWith (odd.text)));
+        VelnProcessor p;
+        PresetStore store (p.presetState, folder.getFullPathName());
+        ASSERT_TRUE (store.loadPreset ("Odd"));
+        expectLoadedValues (p, odd);
+    }
+
+    folder.deleteRecursively();
+}
