@@ -2,6 +2,24 @@
 
 #include <cmath>
 
+namespace
+{
+/** A copy of the tree in which each element keeps only the first of any properties that share a
+    name. An XML attribute written twice would otherwise stay twice in the tree, which reads the
+    first and writes the last: the settings saved afterwards would differ from those loaded. */
+juce::ValueTree withFirstOfEachProperty (const juce::ValueTree& source)
+{
+    juce::ValueTree clean (source.getType());
+    for (int i = 0; i < source.getNumProperties(); ++i)
+        if (const auto name = source.getPropertyName (i); !clean.hasProperty (name))
+            clean.setProperty (name, source.getProperty (name), nullptr);
+
+    for (const auto& child : source)
+        clean.appendChild (withFirstOfEachProperty (child), nullptr);
+    return clean;
+}
+} // namespace
+
 PresetState::PresetState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s)
     : processor (p)
     , state (s)
@@ -29,7 +47,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     const float continuousBefore = continuous != nullptr ? continuous->getValue() : 0.0f;
 
     // replaceState wants the tree's own type; a tag that differs only in case still loads.
-    auto tree = juce::ValueTree::fromXml (xml);
+    auto tree = withFirstOfEachProperty (juce::ValueTree::fromXml (xml));
     if (tree.getType() != state.state.getType())
     {
         juce::ValueTree retyped (state.state.getType());
@@ -39,7 +57,8 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     // A "value" that is not a number would pass the class library's clamping as NaN and reach
     // the engine; it counts as missing, like a value that is not there at all.
     for (auto child : tree)
-        if (const auto* value = child.getPropertyPointer ("value"); value != nullptr && std::isnan ((double)*value))
+        if (const auto* value = child.getPropertyPointer ("value");
+            value != nullptr && std::isnan ((double)*value))
             child.removeProperty ("value", nullptr);
 
     // A parameter the document leaves out returns to its default; the tree alone would keep

@@ -10,6 +10,20 @@
 
 namespace
 {
+/** The first parameter whose normalised value differs between two processors, or an empty string. */
+std::string firstDifference (VelnProcessor& a, VelnProcessor& b)
+{
+    for (int i = 0; i < a.getParameters().size(); ++i)
+    {
+        const float x = a.getParameters()[i]->getValue(), y = b.getParameters()[i]->getValue();
+        if (!juce::exactlyEqual (x, y))
+            return (dynamic_cast<juce::RangedAudioParameter*> (a.getParameters()[i])->paramID + " " +
+                    juce::String (x, 9) + " became " + juce::String (y, 9))
+                .toStdString();
+    }
+    return {};
+}
+
 std::vector<float> valuesExcept (VelnProcessor& p, const char* skipped)
 {
     std::vector<float> values;
@@ -36,9 +50,8 @@ struct FolderCleanup
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::initialiseJuce();
-    static FolderCleanup cleanup;
-
     const auto& folder = presetFolder();
+    static FolderCleanup cleanup; // made after the folder's name, so it goes first at exit
     folder.createDirectory();
     const auto file = folder.getChildFile ("Fuzz.velnpreset");
     if (!file.replaceWithData (data, size))
@@ -82,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     PresetStore copyStore (copy.presetState, folder.getFullPathName());
     if (!copyStore.loadPreset ("Fuzz copy"))
         fuzz::fail ("a saved preset does not load");
-    if (valuesExcept (copy, "") != valuesExcept (p, ""))
-        fuzz::fail ("a saved preset does not load the same values");
+    if (const auto difference = firstDifference (p, copy); !difference.empty())
+        fuzz::fail ("a saved preset does not load the same values: " + difference);
 
     folder.getChildFile ("Fuzz copy.velnpreset").deleteFile();
     return 0;

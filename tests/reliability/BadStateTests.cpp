@@ -84,3 +84,29 @@ TEST (BadState, ValuesThatAreNoNumbersLoadAsDefaultsFromAPreset)
 
     folder.deleteRecursively();
 }
+
+TEST (BadState, AnAttributeWrittenTwiceCountsOnceAndSavesAsItLoaded)
+{
+    // Hand-edited files repeat attributes. Whatever loads must be what is saved afterwards.
+    const juce::String document ("<VelnTesso stateVersion=\"1\" preset=\"First\" preset=\"Second\">"
+                                 "<PARAM id=\"air\" value=\"60\" value=\"1\"/>"
+                                 "<PARAM id=\"mix\" id=\"length\" value=\"50\"/></VelnTesso>");
+    VelnProcessor source, p;
+    juce::MemoryBlock blob;
+    source.copyXmlToBinary (*juce::parseXML (document), blob);
+    p.setStateInformation (blob.getData(), (int)blob.getSize());
+
+    EXPECT_EQ (raw (p, "air"), 60.0f);
+    EXPECT_EQ (raw (p, "mix"), 50.0f);
+    EXPECT_EQ (raw (p, "length"), 80.0f); // not in the document: its default
+    EXPECT_EQ (p.presetState.presetName, "First");
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    VelnProcessor restored;
+    restored.setStateInformation (saved.getData(), (int)saved.getSize());
+    for (int i = 0; i < p.getParameters().size(); ++i)
+        EXPECT_EQ (restored.getParameters()[i]->getValue(), p.getParameters()[i]->getValue())
+            << p.getParameters()[i]->getName (32);
+    EXPECT_EQ (restored.presetState.presetName, "First");
+}
