@@ -42,7 +42,8 @@ PresetBar::~PresetBar() = default;
 void PresetBar::tick()
 {
     const auto modified = store.isModified();
-    auto text = presetState.presetName.isEmpty() ? juce::String (defaultText) : presetState.presetName;
+    const auto name = presetState.getPresetName();
+    auto text = name.isEmpty() ? juce::String (defaultText) : name;
 
     if (flashText.isNotEmpty())
     {
@@ -99,7 +100,7 @@ void PresetBar::storePreset (const juce::String& name)
 
 void PresetBar::save()
 {
-    const auto& name = presetState.presetName;
+    const auto name = presetState.getPresetName();
 
     if (name.isNotEmpty() && store.exists (name))
         storePreset (name);
@@ -109,7 +110,7 @@ void PresetBar::save()
 
 void PresetBar::askName()
 {
-    const auto& current = presetState.presetName;
+    const auto current = presetState.getPresetName();
     PresetDialog::Question question{"Save preset", "Name of the new preset:", "Save",
                                     current.isNotEmpty() ? current : juce::String ("My preset"), true};
 
@@ -119,7 +120,7 @@ void PresetBar::askName()
             return;
 
         const auto name = PresetStore::legalName (text);
-        if (bar->store.exists (name) && name != bar->presetState.presetName)
+        if (bar->store.exists (name) && name != bar->presetState.getPresetName())
             bar->confirmReplace (name);
         else
             bar->storePreset (name);
@@ -154,7 +155,7 @@ void PresetBar::confirmReplace (const juce::String& name)
 
 void PresetBar::confirmDelete()
 {
-    const auto name = presetState.presetName;
+    const auto name = presetState.getPresetName();
     PresetDialog::Question question{"Delete preset",
                                     "Delete the preset " + name.quoted() +
                                         "? The current settings stay as they are.",
@@ -174,7 +175,7 @@ void PresetBar::confirmDelete()
 //==============================================================================
 juce::PopupMenu PresetBar::createMenu (const juce::StringArray& names) const
 {
-    const auto& current = presetState.presetName;
+    const auto current = presetState.getPresetName();
     const auto hasName = current.isNotEmpty();
 
     juce::PopupMenu menu;

@@ -76,7 +76,7 @@ bool PresetStore::loadPreset (const juce::String& name)
     if (document == nullptr || !presetState.applyXml (*document, true))
         return false;
 
-    presetState.presetName = legalName (name);
+    presetState.setPresetName (legalName (name));
     return true;
 }
 
@@ -87,7 +87,7 @@ void PresetStore::loadDefaults()
             if (ranged->paramID != presetState.triggerID && ranged->paramID != presetState.continuousID)
                 ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
-    presetState.presetName.clear();
+    presetState.setPresetName ({});
     presetState.takeSnapshot();
 }
 
@@ -97,13 +97,13 @@ bool PresetStore::writePreset (const juce::String& name)
     if (legal.isEmpty() || !folder.createDirectory())
         return false;
 
-    const auto previousName = presetState.presetName;
-    presetState.presetName = legal;
+    const auto previousName = presetState.getPresetName();
+    presetState.setPresetName (legal);
 
     auto document = presetState.createXml();
     if (document == nullptr)
     {
-        presetState.presetName = previousName;
+        presetState.setPresetName (previousName);
         return false;
     }
 
@@ -114,7 +114,7 @@ bool PresetStore::writePreset (const juce::String& name)
 
     if (!PresetFile::write (*document, fileFor (legal)))
     {
-        presetState.presetName = previousName;
+        presetState.setPresetName (previousName);
         return false;
     }
 
@@ -127,6 +127,7 @@ bool PresetStore::deletePreset (const juce::String& name)
     if (!fileFor (name).deleteFile())
         return false;
 
+    const juce::ScopedLock hold (presetState.lock);
     if (legalName (name) == presetState.presetName)
         presetState.presetName.clear();
 
@@ -143,6 +144,7 @@ bool PresetStore::isSkippedInComparison (const juce::AudioProcessorParameter& pa
 bool PresetStore::isModified() const
 {
     const auto& parameters = presetState.processor.getParameters();
+    const juce::ScopedLock hold (presetState.lock);
     const auto& snapshot = presetState.snapshot;
 
     if (snapshot.size() != (size_t)parameters.size())
@@ -162,7 +164,7 @@ juce::String PresetStore::neighbour (int direction) const
     list.addArray (listNames());
 
     const int count = list.size();
-    const int index = list.indexOf (presetState.presetName, false);
+    const int index = list.indexOf (presetState.getPresetName(), false);
     return list[((juce::jmax (index, 0) + count + direction) % count + count) % count];
 }
 

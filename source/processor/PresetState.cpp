@@ -23,6 +23,7 @@ juce::ValueTree withFirstOfEachProperty (const juce::ValueTree& source)
 PresetState::PresetState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s)
     : processor (p)
     , state (s)
+    , stateType (s.state.getType())
 {
     takeSnapshot();
 }
@@ -31,13 +32,13 @@ std::unique_ptr<juce::XmlElement> PresetState::createXml()
 {
     auto copy = state.copyState();
     copy.setProperty ("stateVersion", 1, nullptr);
-    copy.setProperty ("preset", presetName, nullptr);
+    copy.setProperty ("preset", getPresetName(), nullptr);
     return copy.createXml();
 }
 
 bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
 {
-    if (!xml.getTagName().equalsIgnoreCase (state.state.getType().toString()))
+    if (!xml.getTagName().equalsIgnoreCase (stateType.toString()))
     {
         releaseAttackHold();
         return false;
@@ -48,9 +49,9 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
 
     // replaceState wants the tree's own type; a tag that differs only in case still loads.
     auto tree = withFirstOfEachProperty (juce::ValueTree::fromXml (xml));
-    if (tree.getType() != state.state.getType())
+    if (tree.getType() != stateType)
     {
-        juce::ValueTree retyped (state.state.getType());
+        juce::ValueTree retyped (stateType);
         retyped.copyPropertiesAndChildrenFrom (tree, nullptr);
         tree = retyped;
     }
@@ -80,7 +81,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     if (keepContinuous)
         setNotifyingHost (continuousID, continuousBefore);
 
-    presetName = xml.getStringAttribute ("preset");
+    setPresetName (xml.getStringAttribute ("preset"));
     releaseAttackHold();
     takeSnapshot();
     return true;
@@ -88,9 +89,24 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
 
 void PresetState::takeSnapshot()
 {
-    snapshot.clear();
+    std::vector<float> values;
     for (auto* parameter : processor.getParameters())
-        snapshot.push_back (parameter->getValue());
+        values.push_back (parameter->getValue());
+
+    const juce::ScopedLock hold (lock);
+    snapshot = std::move (values);
+}
+
+juce::String PresetState::getPresetName() const
+{
+    const juce::ScopedLock hold (lock);
+    return presetName;
+}
+
+void PresetState::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock hold (lock);
+    presetName = name;
 }
 
 void PresetState::setNotifyingHost (const char* parameterID, float normalisedValue)

@@ -23,10 +23,24 @@ struct PresetState
     void setNotifyingHost (const char* parameterID, float normalisedValue);
     void releaseAttackHold() { setNotifyingHost (triggerID, 0.0f); }
 
+    /** The preset name, read or replaced whole under `lock`. */
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name);
+
     juce::String presetName;
     std::vector<float> snapshot;
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& state;
     const char* triggerID = "trigger";
     const char* continuousID = "continuous";
+
+    /** The parameter tree's type, "VelnTesso". Kept here because the tree itself may only be
+        read under its own lock while another thread can replace it. */
+    const juce::Identifier stateType;
+
+    /** Guards presetName and snapshot. The host may save or restore the session on a thread of
+        its own while the window reads the name and loads or saves presets on the message thread.
+        Held only for the few instructions that touch the two fields, never while the host is
+        notified, and never taken on the audio thread. */
+    mutable juce::CriticalSection lock;
 };
