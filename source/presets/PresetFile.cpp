@@ -1,4 +1,5 @@
 #include "PresetFile.h"
+#include "PresetState.h"
 
 std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
 {
@@ -15,8 +16,16 @@ std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
     if ((juce::int64)data.getSize() > maxBytes)
         return {};
 
+    // A file with a UTF-16 byte-order mark is converted code unit by code unit; anything else is
+    // taken as UTF-8 and must be valid.
+    const auto* bytes = static_cast<const uint8_t*> (data.getData());
+    const bool utf16 = data.getSize() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) ||
+                                               juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+    if (!utf16 && !PresetState::isReadableText (data.getData(), (int)data.getSize()))
+        return {};
+
     const auto text = juce::String::createStringFromData (data.getData(), (int)data.getSize());
-    return juce::XmlDocument (text).getDocumentElement();
+    return PresetState::parseDocument (text);
 }
 
 bool PresetFile::write (const juce::XmlElement& document, const juce::File& target)

@@ -11,8 +11,8 @@ struct PresetFile
     /** Anything bigger is not a preset: a real one is a few kilobytes. */
     static constexpr juce::int64 maxBytes = 1024 * 1024;
 
-    /** Parses a preset file as XML. Null when the file is missing, unreadable, larger than maxBytes
-        or not well-formed. The text is parsed without a file source, so a DOCTYPE naming another
+    /** Parses a preset file as XML. Null when the file is missing, unreadable, larger than maxBytes,
+        not text the parser can read safely (see PresetState::parseDocument) or not well-formed. The text is parsed without a file source, so a DOCTYPE naming another
         path (or a device that never ends) is never opened. */
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 

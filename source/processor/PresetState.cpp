@@ -97,6 +97,53 @@ void PresetState::takeSnapshot()
     snapshot = std::move (values);
 }
 
+bool PresetState::isReadableText (const void* data, int numBytes)
+{
+    // Every lead byte must be followed, inside the text, by exactly the continuation bytes it
+    // announces. (juce::CharPointer_UTF8::isValidString does not check the continuation bytes.)
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes == nullptr || numBytes < 0)
+        return false;
+
+    for (int i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+        const int extra = lead < 0x80   ? 0
+                          : lead < 0xc2 ? -1
+                          : lead < 0xe0 ? 1
+                          : lead < 0xf0 ? 2
+                          : lead < 0xf5 ? 3
+                                        : -1;
+        if (extra < 0 || extra >= numBytes - i)
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> PresetState::parseDocument (const juce::String& text)
+{
+    bool insideElements = false;
+    for (auto c = text.getCharPointer(); !c.isEmpty(); ++c)
+    {
+        if (*c != '<')
+            continue;
+
+        const auto next = c[1];
+        if (next == '?' && insideElements)
+            return {};
+        if (next != '?' && next != '!')
+            insideElements = true;
+    }
+
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
 juce::String PresetState::getPresetName() const
 {
     const juce::ScopedLock hold (lock);

@@ -19,6 +19,16 @@ struct PresetState
 
     void takeSnapshot();
 
+    /** Whether bytes from outside (a session blob, a preset file) are text that the class
+        library's XML parser can read: valid UTF-8. The parser steps over a multi-byte character
+        without looking for the end of the text, so a character cut short reads past the end. */
+    static bool isReadableText (const void* data, int numBytes);
+
+    /** Parses the text of a state document; null when it is not XML, or when it holds a
+        processing instruction ("<?...?>") inside an element, on which the class library's parser
+        loops forever. Documents of ours have none there. The text must be readable (above). */
+    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
     /** Sets a parameter from a normalised value the way a host would see a user change it. */
     void setNotifyingHost (const char* parameterID, float normalisedValue);
     void releaseAttackHold() { setNotifyingHost (triggerID, 0.0f); }

@@ -110,3 +110,69 @@ TEST (BadState, AnAttributeWrittenTwiceCountsOnceAndSavesAsItLoaded)
             << p.getParameters()[i]->getName (32);
     EXPECT_EQ (restored.presetState.presetName, "First");
 }
+
+namespace
+{
+/** Loads a document's bytes as a session blob and as a preset file; returns whether each loaded. */
+std::pair<bool, bool> loadAsSessionAndPreset (const std::string& bytes)
+{
+    VelnProcessor session;
+    setRaw (session, "mix", 37.0f);
+    juce::MemoryBlock blob;
+    blob.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)bytes.size());
+    blob.append (&length, 4);
+    blob.append (bytes.data(), bytes.size());
+    blob.append ("", 1);
+    session.setStateInformation (blob.getData(), (int)blob.getSize());
+    const bool sessionLoaded = !juce::exactlyEqual (raw (session, "mix"), 37.0f);
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("veln-bad-text", "", false);
+    folder.createDirectory();
+    folder.getChildFile ("Odd.velnpreset").replaceWithData (bytes.data(), bytes.size());
+    VelnProcessor preset;
+    PresetStore store (preset.presetState, folder.getFullPathName());
+    const bool presetLoaded = store.loadPreset ("Odd");
+    folder.deleteRecursively();
+
+    return {sessionLoaded, presetLoaded};
+}
+} // namespace
+
+TEST (BadState, TextTheParserCannotReadSafelyIsRefused)
+{
+    // The parser reads past the end of a multi-byte character cut short, and loops forever on a
+    // processing instruction followed by text inside an element. Such documents load nothing.
+    const std::string ordinary = "<VelnTesso><PARAM id=\"mix\" value=\"5\"/></VelnTesso>";
+    const std::string refused[] = {
+        ordinary + "\xf0",
+        "<VelnTesso preset=\"\xc3\"><PARAM id=\"mix\" value=\"5\"/></VelnTesso>",
+        "<VelnTesso preset=\"\xe9t\xe9\"><PARAM id=\"mix\" value=\"5\"/></VelnTesso>", // Latin-1
+        "<VelnTesso><PARAM id=\"mix\" value=\"5\"/><?x?>text</VelnTesso>",
+        "<VelnTesso><?xml version=\"1.0\"?>AM id=\"mix\" value=\"5\"/></VelnTesso>",
+    };
+
+    for (const auto& bytes : refused)
+    {
+        SCOPED_TRACE (bytes);
+        const auto [session, preset] = loadAsSessionAndPreset (bytes);
+        EXPECT_FALSE (session);
+        EXPECT_FALSE (preset);
+    }
+
+    // What may stay: a declaration and instructions before the document, comments, UTF-8 text.
+    const std::string accepted[] = {
+        ordinary,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?style x?><!-- note -->" + ordinary,
+        "<VelnTesso preset=\"\xc3\xa9t\xc3\xa9 \xe2\x82\xac\"><!-- x --><PARAM id=\"mix\" "
+        "value=\"5\"/></VelnTesso>",
+    };
+    for (const auto& bytes : accepted)
+    {
+        SCOPED_TRACE (bytes);
+        const auto [session, preset] = loadAsSessionAndPreset (bytes);
+        EXPECT_TRUE (session);
+        EXPECT_TRUE (preset);
+    }
+}
