@@ -9,6 +9,10 @@ namespace
 {
 constexpr double rateBeatsTable[] = {1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};
 
+// Far beyond any real host: 4,000 years at 400 bpm, and a tempo the engine clamps to 400 anyway.
+constexpr double largestBeatPosition = 1.0e12;
+constexpr double largestTempo = 1.0e6;
+
 int32_t truncated (const std::atomic<float>* p) noexcept
 {
     return (int32_t)p->load (std::memory_order_relaxed);
@@ -63,7 +67,9 @@ TransportInfo VelnProcessor::readTransport() noexcept
     {
         if (const auto position = head->getPosition())
         {
-            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
+            // A tempo or beat position that is not a number, infinite or beyond any real timeline
+            // is a host fault; the grid arithmetic would overflow on it.
+            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0 && *bpm <= largestTempo)
                 lastTempo = *bpm;
 
             if (const auto signature = position->getTimeSignature())
@@ -74,7 +80,7 @@ TransportInfo VelnProcessor::readTransport() noexcept
 
             hostPlaying = position->getIsPlaying();
 
-            if (const auto ppq = position->getPpqPosition())
+            if (const auto ppq = position->getPpqPosition(); ppq && std::abs (*ppq) <= largestBeatPosition)
             {
                 t.ppqPosition = *ppq;
                 t.synced = hostPlaying;
