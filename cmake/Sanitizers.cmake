@@ -37,6 +37,44 @@ else()
     message(FATAL_ERROR "Unknown VELN_SANITIZER '${VELN_SANITIZER}': use address, thread or realtime")
 endif()
 
+# JUCE 8.0.6 declares an AudioPluginInstance constructor template whose body can never compile;
+# clang 19 and later reject it even though nothing uses it. The clang configurations build a
+# copy of the fetched tree (inside their build directory; the fetched tree is left alone) with
+# that one declaration written the way later JUCE versions write it. (After the first configure
+# JUCE's own project() has put its source folder into JUCE_SOURCE_DIR; that is still the default.)
+if(NOT JUCE_SOURCE_DIR OR JUCE_SOURCE_DIR STREQUAL "${PROJECT_SOURCE_DIR}/.cache/juce/juce-src"
+   OR JUCE_SOURCE_DIR STREQUAL "${CMAKE_BINARY_DIR}/juce-src")
+    execute_process(
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-juce.sh" "${PROJECT_SOURCE_DIR}/.cache/juce"
+        OUTPUT_VARIABLE veln_fetched_juce
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE veln_fetch_result)
+    if(NOT veln_fetch_result EQUAL 0)
+        message(FATAL_ERROR "Could not fetch JUCE (tools/fetch-juce.sh failed)")
+    endif()
+
+    set(veln_instance_header "modules/juce_audio_processors/processors/juce_AudioPluginInstance.h")
+    set(veln_broken_declaration "AudioPluginInstance (const short channelLayoutList[numLayouts][2])")
+    file(READ "${veln_fetched_juce}/${veln_instance_header}" veln_header_text)
+    string(FIND "${veln_header_text}" "${veln_broken_declaration}" veln_found)
+
+    if(veln_found GREATER_EQUAL 0)
+        set(veln_juce_copy "${CMAKE_BINARY_DIR}/juce-src")
+        if(NOT EXISTS "${veln_juce_copy}/CMakeLists.txt")
+            message(STATUS "Copying JUCE to ${veln_juce_copy} for clang")
+            file(COPY "${veln_fetched_juce}/" DESTINATION "${veln_juce_copy}")
+        endif()
+        string(REPLACE "${veln_broken_declaration}"
+                       "AudioPluginInstance (const short (&channelLayoutList)[numLayouts][2])"
+                       veln_header_text "${veln_header_text}")
+        file(READ "${veln_juce_copy}/${veln_instance_header}" veln_copied_text)
+        if(NOT veln_copied_text STREQUAL veln_header_text)
+            file(WRITE "${veln_juce_copy}/${veln_instance_header}" "${veln_header_text}")
+        endif()
+        set(JUCE_SOURCE_DIR "${veln_juce_copy}")
+    endif()
+endif()
+
 # Optimised enough that the long tests finish, with line tables for readable reports; NDEBUG as
 # in the shipped build, so the code under test is the code that ships.
 foreach(lang C CXX)

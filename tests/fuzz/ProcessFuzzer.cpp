@@ -14,7 +14,8 @@ namespace
 {
 constexpr double sampleRates[] = {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0};
 constexpr int largestBlock = 8192;
-constexpr long long samplesPerInput = 1 << 16; // keeps one input quick
+constexpr long long samplesPerInput = 1 << 15; // keeps one input quick
+constexpr int preparesPerInput = 3;            // each calibrates a second of noise
 
 struct FakePlayHead : juce::AudioPlayHead
 {
@@ -36,7 +37,8 @@ public:
         : in (r)
         , buffer (2, largestBlock)
     {
-        if (in.byte() % 4 == 0)
+        mono = in.byte() % 4 == 0;
+        if (mono)
         {
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (juce::AudioChannelSet::mono());
@@ -91,7 +93,7 @@ public:
                     inputPeak = 0.0;
                     break;
                 default:
-                    if (in.byte() % 8 == 0)
+                    if (in.byte() % 8 == 0 && prepares < preparesPerInput)
                         prepare();
                     break;
             }
@@ -101,6 +103,7 @@ public:
 private:
     void prepare()
     {
+        ++prepares;
         sampleRate = sampleRates[in.byte() % std::size (sampleRates)];
         processor.prepareToPlay (sampleRate, in.range (1, largestBlock));
         inputPeak = 0.0;
@@ -157,13 +160,18 @@ private:
         const int kind = in.byte() % 6;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, nextSample (kind, i));
+
+        // The dry signal as the engine sees it: a mono input on both sides.
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
             {
-                const float x = nextSample (kind, i);
-                buffer.setSample (ch, i, x);
-                if (std::isfinite (x))
-                    inputPeak = std::max (inputPeak, (double)std::abs (x));
+                const float x = invariants::engineInput (buffer.getSample (mono ? 0 : ch, i));
+                dry.setSample (ch, i, x);
+                inputPeak = std::max (inputPeak, (double)std::abs (x));
             }
 
+        const invariants::LimiterWatch limiter (processor.getEngine());
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
         processor.processBlock (block, midi);
         played += n;
@@ -172,6 +180,7 @@ private:
             fuzz::fail ("MIDI left in the buffer");
 
         const double bound = invariants::outputBound (inputPeak);
+        const bool limited = limiter.heldThroughout (processor.getEngine());
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
             {
@@ -181,6 +190,8 @@ private:
                 if (std::abs (y) > bound)
                     fuzz::fail ("output " + std::to_string (y) + " beyond its bound " +
                                 std::to_string (bound));
+                if (limited && !invariants::LimiterWatch::withinCeiling (dry.getSample (ch, i), y))
+                    fuzz::fail ("output " + std::to_string (y) + " above the limiter's ceiling");
             }
         fuzz::check (invariants::checkPublishedValues (processor));
     }
@@ -188,11 +199,13 @@ private:
     fuzz::ByteReader& in;
     VelnProcessor processor;
     FakePlayHead head;
-    juce::AudioBuffer<float> buffer;
+    juce::AudioBuffer<float> buffer, dry{2, largestBlock};
     juce::MidiBuffer midi;
+    bool mono = false;
     double sampleRate = 48000.0;
     double inputPeak = 0.0;
     long long played = 0;
+    int prepares = 0;
 };
 } // namespace
 

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (restored.presetState.presetName != p.presetState.presetName)
         fuzz::fail ("a saved session does not restore the same preset name");
 
-    // The restored settings must play.
-    restored.prepareToPlay (44100.0, 64);
+    // The restored settings must play (at a low rate: preparing calibrates a second of noise).
+    restored.prepareToPlay (8000.0, 64);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)127), 0);

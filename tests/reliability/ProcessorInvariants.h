@@ -38,6 +38,13 @@ inline std::string checkPublishedValues (const VelnProcessor& p)
     return {};
 }
 
+/** What the processor hands the engine for an input sample: non-finite samples silenced, samples
+    beyond +200 dBFS clipped there, everything else exactly as it came. */
+inline float engineInput (float x)
+{
+    return std::isfinite (x) ? std::clamp (x, -1.0e10f, 1.0e10f) : 0.0f;
+}
+
 /** The soft limiter's ceiling, -1 dBFS: the effect never exceeds it while the limiter is fully
     engaged. */
 inline constexpr double limiterCeiling = 0.89125094;

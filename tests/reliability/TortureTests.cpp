@@ -250,7 +250,7 @@ private:
             for (int i = 0; i < n; ++i)
             {
                 const float x = input.getSample (mono ? 0 : ch, i);
-                expected.setSample (ch, i, std::isfinite (x) ? std::clamp (x, -1.0e10f, 1.0e10f) : 0.0f);
+                expected.setSample (ch, i, invariants::engineInput (x));
                 inputPeak = std::max (inputPeak, (double)std::abs (expected.getSample (ch, i)));
             }
 
