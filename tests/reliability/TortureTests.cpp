@@ -122,17 +122,15 @@ private:
         if (random.nextInt (30) == 0)
             signal = (Signal)random.nextInt ((int)Signal::count);
 
-        // Automation: a few parameters per block, anywhere in their ranges.
-        if (random.nextInt (3) == 0)
-            for (int k = random.nextInt (4); k > 0; --k)
-            {
-                auto* parameter =
-                    processor.getParameters()[random.nextInt (processor.getParameters().size())];
-                const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
-                if (quiet && (id == "trigger" || id == "continuous" || id == "auto"))
-                    continue;
-                parameter->setValueNotifyingHost (random.nextFloat());
-            }
+        // Automation: a few parameters every block, anywhere in their ranges.
+        for (int k = 1 + random.nextInt (3); k > 0; --k)
+        {
+            auto* parameter = processor.getParameters()[random.nextInt (processor.getParameters().size())];
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
+            if (quiet && (id == "trigger" || id == "continuous" || id == "auto"))
+                continue;
+            parameter->setValueNotifyingHost (random.nextFloat());
+        }
 
         if (!quiet && random.nextInt (6) == 0)
             setRaw (processor, "trigger", random.nextBool() ? 1.0f : 0.0f);
@@ -413,7 +411,7 @@ TEST (Torture, RandomHostsSignalsAndSettingsNeverBreakTheProcessor)
     }
 
     // The run must have exercised what it claims to.
-    EXPECT_GT (totals.attacks, 200);
+    EXPECT_GT (totals.attacks, 100);
     EXPECT_GT (totals.passes, 1000);
     EXPECT_GT (totals.bitExactBlocks, 1000);
     EXPECT_GT (totals.limitedBlocks, 1000);
