@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <mutex>
 #include <vector>
 
@@ -66,6 +67,7 @@ public:
             processInAudioThread (processor, block, midi);
             report += watch.report();
         }
+        ++callbacks;
 
         if (head.info.getIsPlaying())
             if (const auto ppq = head.info.getPpqPosition())
@@ -86,6 +88,7 @@ public:
     juce::AudioProcessor& processor;
     testutil::FakePlayHead head;
     AudioThreadReport report;
+    long long callbacks = 0;
 
 private:
     juce::AudioBuffer<float> storage;
@@ -310,6 +313,7 @@ TEST (AudioThreadSafety, EverySessionPathRunsWithoutAllocatingLockingOrWaiting)
                 }
 
     EXPECT_EQ (scenes, 48);
+    std::cout << "[ realtime ] " << scenes << " scenes, " << host.callbacks << " audio callbacks\n";
 }
 
 #if VELN_REALTIME_SANITIZER
