@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "ProcessorInvariants.h"
+#include "ProcessorTestUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,6 @@ constexpr int largestBlock = 8192;
 constexpr long long samplesPerInput = 1 << 15; // keeps one input quick
 constexpr int preparesPerInput = 3;            // each calibrates a second of noise
 
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (!present)
-            return {};
-        return info;
-    }
-
-    PositionInfo info;
-    bool present = true;
-};
-
 class Session
 {
 public:
@@ -39,12 +27,7 @@ public:
     {
         mono = in.byte() % 4 == 0;
         if (mono)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            processor.setBusesLayout (layout);
-        }
+            testutil::useMonoInput (processor);
 
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (in.unit());
@@ -198,7 +181,7 @@ private:
 
     fuzz::ByteReader& in;
     VelnProcessor processor;
-    FakePlayHead head;
+    testutil::FakePlayHead head;
     juce::AudioBuffer<float> buffer, dry{2, largestBlock};
     juce::MidiBuffer midi;
     bool mono = false;

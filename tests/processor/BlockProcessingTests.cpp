@@ -62,10 +62,7 @@ TEST (BlockProcessing, WithoutAttacksTheInputPassesBitForBit)
 TEST (BlockProcessing, MonoInputIsCopiedToTheRight)
 {
     VelnProcessor p;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (p.setBusesLayout (layout));
+    ASSERT_TRUE (useMonoInput (p));
     setRaw (p, "continuous", 0.0f);
     p.prepareToPlay (48000.0, 128);
 

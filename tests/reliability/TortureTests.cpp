@@ -60,12 +60,7 @@ public:
     {
         mono = random.nextInt (4) == 0;
         if (mono)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            processor.setBusesLayout (layout);
-        }
+            testutil::useMonoInput (processor);
 
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (random.nextFloat());

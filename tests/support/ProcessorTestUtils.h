@@ -35,6 +35,15 @@ inline std::vector<float> normalisedValues (VelnProcessor& p)
     return values;
 }
 
+/** Gives the processor a mono input and the stereo output, as a host does on a mono track. */
+inline bool useMonoInput (juce::AudioProcessor& p)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    return p.setBusesLayout (layout);
+}
+
 /** A play head that reports whatever the test puts in `info`; no value at all if `present` is false. */
 struct FakePlayHead : juce::AudioPlayHead
 {
