@@ -21,11 +21,29 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
     else if (pending && pendingAttack >= 0)
         gridType = pendingAttack;
 
+    // A note that asks for another type than the parameter's, arriving while nothing runs or
+    // waits, places the grid for its own type: its pass must start where the same note would
+    // start it had the parameter held that type all along, neither late nor already begun.
+    bool switchedByNote = false;
+    if (!inAttack && !pending)
+        if (const int requested = requestedAttack (events, numEvents);
+            requested >= 0 && requested != gridType)
+        {
+            gridType = requested;
+            switchedByNote = true;
+        }
+
     // Every grid line of this sub-block is placed with the same approach, so that the closest
     // point of each pass lands exactly on its line.
     const double passLen = passSeconds (gridType, settings.length, stepSeconds);
     const int64_t approach =
         std::max<int64_t> (1, std::llround (passLen * (0.5 + 0.3 * settings.sharpness) * sampleRate));
+
+    // With the parameter's shorter approach, the last line may have passed idle before its start
+    // for the note's type had come; for that type it is still ahead, so it is open again.
+    if (switchedByNote && lastGridIdle && lastGrid > -1e299 &&
+        std::llround ((lastGrid - start) * samplesPerBeat) - approach >= 0)
+        lastGrid -= 1e-6;
 
     auto k = (int64_t)std::floor ((start + (double)approach / samplesPerBeat) / rate) - 1;
 
@@ -42,7 +60,10 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
             continue;
 
         const int at = (int)std::clamp (offset - approach, (int64_t)0, (int64_t)n - 1);
-        consumeEvents (events, numEvents, at);
+        // For the note's type, a line whose pass would have begun before this sub-block passed
+        // idle in the previous one; the note cannot take it.
+        if (!switchedByNote || offset - approach >= 0)
+            consumeEvents (events, numEvents, at);
 
         bool phrase = false;
         if (settings.autoMode != 0 && transport.synced)
@@ -69,6 +90,7 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
             if (!pending && !sustain)
             {
                 lastGrid = beat;
+                lastGridIdle = true;
                 continue;
             }
 
@@ -105,6 +127,7 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
         }
 
         lastGrid = beat;
+        lastGridIdle = false;
     }
 
     consumeEvents (events, numEvents, n);
@@ -124,6 +147,19 @@ void PassEngine::consumeEvents (const AttackEvent* events, int numEvents, int up
         }
         hold = event.on;
     }
+}
+
+int PassEngine::requestedAttack (const AttackEvent* events, int numEvents) const noexcept
+{
+    // The first event of the sub-block that will request an attack (see consumeEvents).
+    bool held = hold;
+    for (int i = eventIndex; i < numEvents; ++i)
+    {
+        if (events[i].on && !held)
+            return events[i].attack;
+        held = events[i].on;
+    }
+    return -1;
 }
 
 void PassEngine::writeAttackFlags (bool value, int upTo, int n)

@@ -41,6 +41,7 @@ void PassEngine::reset()
 
     sampleCounter = 0;
     lastGrid = -1e300;
+    lastGridIdle = false;
     mixSmoothed = -1.0;
     tempo = 120.0;
     internalBeat = lastEnd = 0.0;
@@ -77,7 +78,7 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
     const double bpm = std::clamp (transport.bpm > 0.0 ? transport.bpm : 120.0, 20.0, 400.0);
     const double samplesPerBeat = sampleRate * 60.0 / bpm;
     const double start = transport.synced ? transport.ppqPosition : internalBeat;
-    if (lastEnd - 1e-6 > start)
+    if (lastEnd - sameTimelineBeats > start)
         lastGrid = -1e300; // the position jumped back: its grid lines are new again
 
     tempo = bpm;

@@ -30,6 +30,7 @@ public:
     void schedule (const EngineSettings& settings, const TransportInfo& transport, double start,
                    double samplesPerBeat, int n, const AttackEvent* events, int numEvents);
     void consumeEvents (const AttackEvent* events, int numEvents, int upTo);
+    int requestedAttack (const AttackEvent* events, int numEvents) const noexcept;
     void writeAttackFlags (bool value, int upTo, int n);
     void launchPass (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
 
@@ -64,8 +65,15 @@ public:
         return x - stage2.low;
     }
 
+    /** How far a host position may lie behind the engine's own beat clock and still be the same
+        timeline rather than a jump back: hosts that report positions rounded to ticks (1/960 of a
+        beat and finer) step back by up to one tick now and then. */
+    static constexpr double sameTimelineBeats = 1.5 / 960.0;
+
+    bool isPrepared() const noexcept { return maxBlock > 0; }
+
     double sampleRate = 48000.0;
-    int32_t maxBlock = 1;
+    int32_t maxBlock = 0;      // 0 until prepare: render then leaves the audio as it is
     int64_t sampleCounter = 0; // samples rendered since reset: the engine's time base
 
     std::array<SvfSection, 4> lowHold{}; // left stage 1, left stage 2, right stage 1, right stage 2
@@ -91,6 +99,7 @@ public:
     double internalBeat = 0.0;
     double lastEnd = 0.0;
     double lastGrid = -1e300;
+    bool lastGridIdle = false; // the last grid line handled passed without an attack
     double tempo = 120.0;
     bool synced = false;
     bool hold = false;

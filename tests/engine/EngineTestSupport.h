@@ -26,6 +26,7 @@ struct HostTimeline
     double startPpq = 0.0;
     int32_t numerator = 4;
     int32_t denominator = 4;
+    double positionStep = 0.0; // > 0: the host rounds its beat position to this many beats
 };
 
 /** One launched pass as the tests see it. */
@@ -84,6 +85,9 @@ struct EngineDriver
             transport.bpm = host.bpm;
             transport.synced = host.synced;
             transport.ppqPosition = host.startPpq + (double)absoluteStart / samplesPerBeat;
+            if (host.positionStep > 0.0)
+                transport.ppqPosition =
+                    std::round (transport.ppqPosition / host.positionStep) * host.positionStep;
             transport.numerator = host.numerator;
             transport.denominator = host.denominator;
 
