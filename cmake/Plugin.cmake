@@ -44,7 +44,8 @@ file(GLOB VELN_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.pn
 if(VELN_RESOURCES)
     juce_add_binary_data(VelnTessoData HEADER_NAME "BinaryData.h" NAMESPACE BinaryData
         SOURCES ${VELN_RESOURCES})
-    set_target_properties(VelnTessoData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    set_target_properties(VelnTessoData PROPERTIES POSITION_INDEPENDENT_CODE ON
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(VelnTesso PRIVATE VelnTessoData)
     target_compile_definitions(VelnTesso PUBLIC VELN_HAS_BINARY_DATA=1)
 endif()
@@ -59,6 +60,15 @@ target_link_libraries(VelnTesso
         veln_juce_system_libs
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# The module exports its entry points and nothing else: two plug-ins in one host process that
+# both exported, say, the same library template or class would have the dynamic linker bind one
+# plug-in's calls to the other's code. (ELF linkers; other platforms export by declaration.)
+if(UNIX AND NOT APPLE)
+    target_link_options(VelnTesso_VST3 PRIVATE
+        "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
+    set_property(TARGET VelnTesso_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
+endif()
 
 # Copies the built bundle into the per-user VST3 folder; run by the set-up script.
 add_custom_target(install_vst3

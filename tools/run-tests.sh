@@ -68,7 +68,7 @@ build build -j"$jobs"
 end_stage
 
 begin_stage "Tests (Release)"
-xvfb-run -a ctest --test-dir build --output-on-failure -j"$jobs"
+xvfb-run -a ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900
 end_stage
 
 begin_stage "Build (ASan + UBSan + libFuzzer)"

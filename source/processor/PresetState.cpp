@@ -30,10 +30,28 @@ PresetState::PresetState (juce::AudioProcessor& p, juce::AudioProcessorValueTree
 
 std::unique_ptr<juce::XmlElement> PresetState::createXml()
 {
-    auto copy = state.copyState();
-    copy.setProperty ("stateVersion", 1, nullptr);
-    copy.setProperty ("preset", getPresetName(), nullptr);
-    return copy.createXml();
+    // Written fresh: whatever else a loaded document carried on its root or its elements lives on
+    // in the parameter tree, and must not travel on into every later session and preset.
+    const auto copy = state.copyState();
+    juce::ValueTree document (stateType);
+    document.setProperty ("stateVersion", 1, nullptr);
+    document.setProperty ("preset", getPresetName(), nullptr);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto stored = copy.getChildWithProperty ("id", ranged->paramID).getProperty ("value");
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->paramID, nullptr);
+        child.setProperty (
+            "value", stored.isVoid() ? juce::var (ranged->convertFrom0to1 (ranged->getValue())) : stored,
+            nullptr);
+        document.appendChild (child, nullptr);
+    }
+    return document.createXml();
 }
 
 bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
@@ -44,6 +62,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
         return false;
     }
 
+    const juce::ScopedLock oneLoadAtATime (loadLock);
     const auto* continuous = state.getParameter (continuousID);
     const float continuousBefore = continuous != nullptr ? continuous->getValue() : 0.0f;
 
@@ -77,6 +96,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     }
 
     state.replaceState (tree);
+    holdStoredValues (tree);
 
     if (keepContinuous)
         setNotifyingHost (continuousID, continuousBefore);
@@ -85,6 +105,29 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     releaseAttackHold();
     takeSnapshot();
     return true;
+}
+
+void PresetState::holdStoredValues (const juce::ValueTree& document)
+{
+    // The tree leaves a parameter alone when the stored value already means what its current one
+    // means: a bool a host set to 0.8 reads "on" and stays 0.8, a choice stays between two
+    // indices. A restored session must hold exactly what it stores, snapped as the parameter
+    // snaps, so every such value is set again, and the host hears of it.
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto stored = document.getChildWithProperty ("id", ranged->paramID).getProperty ("value");
+        const float value =
+            stored.isVoid() ? ranged->convertFrom0to1 (ranged->getDefaultValue()) : (float)(double)stored;
+        const float exact =
+            ranged->convertTo0to1 (range.snapToLegalValue (juce::jlimit (range.start, range.end, value)));
+        if (!juce::exactlyEqual (ranged->getValue(), exact))
+            ranged->setValueNotifyingHost (exact);
+    }
 }
 
 void PresetState::takeSnapshot()

@@ -19,6 +19,9 @@ struct PresetState
 
     void takeSnapshot();
 
+    /** Sets every parameter whose value differs from the document's, snapped, to exactly that. */
+    void holdStoredValues (const juce::ValueTree& document);
+
     /** Whether bytes from outside (a session blob, a preset file) are text that the class
         library's XML parser can read: valid UTF-8. The parser steps over a multi-byte character
         without looking for the end of the text, so a character cut short reads past the end. */
@@ -53,4 +56,9 @@ struct PresetState
         Held only for the few instructions that touch the two fields, never while the host is
         notified, and never taken on the audio thread. */
     mutable juce::CriticalSection lock;
+
+    /** Held for the whole of a load. A session restore on a host thread and a preset load on the
+        message thread each set their values in more than one step; one at a time, neither can
+        leave a mix of both documents behind. Never taken on the audio thread. */
+    juce::CriticalSection loadLock;
 };

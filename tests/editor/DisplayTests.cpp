@@ -98,11 +98,14 @@ TEST (Display, UpdateTrailsReportsWhetherAnySlotChanged)
 TEST (Display, ShowValueOpensThePopupAndPaintsAtEverySize)
 {
     Display display;
+    const auto before = juce::Time::getMillisecondCounter();
     display.showValue ("MIX", "40 %", 0.4f);
+    const auto after = juce::Time::getMillisecondCounter();
     EXPECT_EQ (display.popupTitle, "MIX");
     EXPECT_EQ (display.popupValue, "40 %");
     EXPECT_FLOAT_EQ (display.popupLevel, 0.4f);
-    EXPECT_LE (juce::Time::getMillisecondCounter() - display.popupTime, 100u);
+    EXPECT_GE (display.popupTime, before);
+    EXPECT_LE (display.popupTime, after);
 
     display.passes[0] = visible (0.0f, 0.0f, 1);
     display.passes[1] = visible (5.0f, -5.0f, 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <malloc.h>
 
 #include <atomic>
@@ -19,14 +21,17 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-void pumpMessages (int milliseconds)
+/** Runs the message loop (the display timer ticks) for at least `milliseconds`, and on until
+    `done` holds: the pass conditions wait for what they need, however slow the machine. */
+void pumpMessages (
+    int milliseconds, const std::function<bool()>& done = [] { return true; })
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
     do
     {
         if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
-    } while (juce::Time::getMillisecondCounter() < end);
+    } while (juce::Time::getMillisecondCounter() < end || !done());
 }
 
 struct PlayingHost : juce::AudioPlayHead
@@ -137,7 +142,8 @@ TEST (FaceplateLifetime, OpeningAndClosingWhileAudioRunsLeavesNothingBehind)
         EXPECT_EQ (editor->getHeight(), 490);
 
         paintAt (*editor, i % 2 == 0 ? 1.0f : 2.0f); // builds every cached layer
-        pumpMessages (20);                           // the display timer ticks
+        const int playedBefore = played;
+        pumpMessages (20, [&] { return played >= playedBefore + 8; }); // audio plays while it is open
         paintAt (*editor, 1.0f);
         sawAttack += processor.attackActive.load();
 
@@ -148,7 +154,7 @@ TEST (FaceplateLifetime, OpeningAndClosingWhileAudioRunsLeavesNothingBehind)
 
     // Audio carries on without a window.
     const auto before = played.load();
-    pumpMessages (50);
+    pumpMessages (50, [&] { return played > before; });
     stop = true;
     audio.join();
 

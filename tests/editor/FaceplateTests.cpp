@@ -287,19 +287,24 @@ TEST (FaceplateTimer, ValuePopupKeepsRepaintingFor1600Ms)
     auto& display = faceplate.display;
 
     display.showValue ("MIX", "40 %", 0.4f);
-    const auto now = juce::Time::getMillisecondCounter();
 
-    struct Case
+    // The pop-up's age at the tick lies between its age when set and when the tick returned; a
+    // machine that stalls across the 1,600 ms edge leaves nothing to conclude for that case.
+    for (juce::uint32 age : {0u, 1500u, 1580u, 1700u, 60000u})
     {
-        juce::uint32 age;
-        bool repaints;
-    };
-    for (auto c : {Case{0, true}, Case{1500, true}, Case{1580, true}, Case{1700, false}, Case{60000, false}})
-    {
-        display.popupTime = now - c.age;
+        const auto set = juce::Time::getMillisecondCounter();
+        display.popupTime = set - age;
         display.repaints = 0;
         faceplate.timerCallback();
-        EXPECT_EQ (display.repaints, c.repaints ? 1 : 0) << c.age;
+        const auto ageAfter = juce::Time::getMillisecondCounter() - display.popupTime;
+        if (ageAfter < 1600)
+        {
+            EXPECT_EQ (display.repaints, 1) << age;
+        }
+        else if (age >= 1600)
+        {
+            EXPECT_EQ (display.repaints, 0) << age;
+        }
     }
 }
 
@@ -319,11 +324,19 @@ TEST (FaceplateTimer, PadGlowsWhileHeldAndHopsOnlyDuringAnAttack)
     // The engine reports an attack: the phase runs from the previous tick at the tempo.
     processor.attackActive = 1;
     processor.displayTempo = 120.0;
-    pad.lastTick = juce::Time::getMillisecondCounterHiRes() - 250.0; // half a beat at 120 BPM
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    pad.lastTick = before - 250.0; // half a beat at 120 BPM
     faceplate.timerCallback();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - before;
     EXPECT_TRUE (pad.lit);
-    EXPECT_NEAR (pad.beatPhase, 0.5, 0.05);
-    EXPECT_GE (pad.hop, 7);
+    // Half a beat, plus however long the tick took to come (a beat is 500 ms).
+    if (took < 250.0)
+    {
+        EXPECT_GE (pad.beatPhase, 0.5 - 1e-9);
+        EXPECT_LE (pad.beatPhase, 0.5 + took / 500.0 + 1e-9);
+    }
+    EXPECT_EQ (pad.hop, Pad::hopForPhase (pad.beatPhase));
+    EXPECT_GE (Pad::hopForPhase (0.5), 7);
 
     processor.attackActive = 0;
     setPlain (processor, "trigger", 0.0f);

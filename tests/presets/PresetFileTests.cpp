@@ -5,25 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <future>
 
 namespace
 {
-/** A reader that opens the external entity would hang on a device that never ends; a hung
-    test would never report, so give up loudly instead. */
-std::unique_ptr<juce::XmlElement> readWithin (const juce::File& file, std::chrono::seconds limit)
-{
-    auto reading = std::async (std::launch::async, [file] { return PresetFile::read (file); });
-    if (reading.wait_for (limit) != std::future_status::ready)
-    {
-        ADD_FAILURE() << "reading " << file.getFullPathName() << " did not finish";
-        std::_Exit (EXIT_FAILURE);
-    }
-    return reading.get();
-}
-
 // Two ways a document can pull in another file: a DOCTYPE naming an external subset, and a
 // parameter entity in the internal subset. Both define &leak; only through the other file.
 juce::String presetNaming (const juce::String& path, bool asParameterEntity)
@@ -59,7 +44,9 @@ TEST (PresetFile, ExternalEntitiesAreNeverOpened)
             const auto what = target + (asParameterEntity ? " as parameter entity" : " as external subset");
             const auto file = temp.write ("Leaky.velnpreset", presetNaming (target, asParameterEntity));
 
-            const auto document = readWithin (file, std::chrono::seconds (20));
+            // A reader that followed the entity would hang on a device that never ends (ctest's
+            // timeout reports it) or return its bytes.
+            const auto document = PresetFile::read (file);
             ASSERT_NE (document, nullptr) << what;
             EXPECT_FALSE (document->getStringAttribute ("preset").contains ("42")) << what;
             ASSERT_NE (document->getChildByName ("PARAM"), nullptr) << what;

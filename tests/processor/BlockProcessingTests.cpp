@@ -272,3 +272,38 @@ TEST (BlockProcessing, ContinuousFollowsTheHostTransport)
     EXPECT_TRUE (e[0].on);
     EXPECT_EQ (p.hostSync.load(), 0);
 }
+
+TEST (BlockProcessing, AnUnpreparedProcessorPassesTheAudioThroughAndWorksOncePrepared)
+{
+    // Some hosts process (or reset) an instance before preparing it, e.g. while a device fails.
+    VelnProcessor p;
+    setRaw (p, "trigger", 1.0f);
+    p.reset();
+
+    juce::Random random (3);
+    for (int block : {512, 4096, 1})
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        fillNoise (buffer, random);
+        juce::AudioBuffer<float> original (buffer);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)127), 0);
+        p.processBlock (buffer, midi);
+        EXPECT_TRUE (sameBits (buffer, original)) << "block of " << block;
+        EXPECT_TRUE (midi.isEmpty());
+    }
+
+    // Once prepared, the held pad attacks as usual.
+    p.prepareToPlay (48000.0, 512);
+    bool changed = false;
+    for (int b = 0; b < 40 && !changed; ++b)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        fillNoise (buffer, random);
+        juce::AudioBuffer<float> original (buffer);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        changed = !sameBits (buffer, original);
+    }
+    EXPECT_TRUE (changed);
+}

@@ -218,3 +218,42 @@ TEST (StateDocument, PresetLoadsKeepContinuousSessionsRestoreIt)
     EXPECT_EQ (raw (session, "continuous"), 0.0f);
     EXPECT_EQ (raw (session, "trigger"), 0.0f);
 }
+
+TEST (StateDocument, IsWrittenFreshWhateverTheLoadedDocumentCarried)
+{
+    VelnProcessor p;
+    applyDocument (p, R"(<VelnTesso foo="x" preset="A" stateVersion="7" bar="y">)"
+                      R"(<PARAM id="mix" value="40" colour="red"/><PARAM id="nonsense" value="3"/>)"
+                      R"(<Extra note="kept nowhere"/></VelnTesso>)");
+
+    // The session blob and a preset are both written from this document.
+    const auto xml = p.presetState.createXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VelnTesso");
+    ASSERT_EQ (xml->getNumAttributes(), 2);
+    EXPECT_EQ (xml->getAttributeName (0), "stateVersion");
+    EXPECT_EQ (xml->getAttributeValue (0), "1");
+    EXPECT_EQ (xml->getAttributeName (1), "preset");
+    EXPECT_EQ (xml->getAttributeValue (1), "A");
+
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ASSERT_EQ (child->getNumAttributes(), 2) << child->toString();
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        ids.add (child->getStringAttribute ("id"));
+    }
+    juce::StringArray expected;
+    for (auto* parameter : p.getParameters())
+        expected.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
+    EXPECT_EQ (ids, expected);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "mix")->getDoubleAttribute ("value"), 40.0);
+
+    // What the host gets back is the same document.
+    auto restored =
+        juce::AudioProcessor::getXmlFromBinary (saveState (p).getData(), (int)saveState (p).getSize());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isEquivalentTo (xml.get(), false));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 using namespace testutil;
 
@@ -102,6 +103,107 @@ TEST (RoundTrip, EverySettingSurvivesAPresetExceptAttackHoldAndContinuous)
         EXPECT_EQ (loaded.presetState.presetName, PresetStore::legalName (name));
         EXPECT_FALSE (loadStore.isModified());
     }
+
+    folder.deleteRecursively();
+}
+
+namespace
+{
+/** Records the last value the host was told of, per parameter index. */
+struct HostView : juce::AudioProcessorListener
+{
+    std::map<int, float> told;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        told[index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+/** A normalised value within a step of `snapped` that the parameter reads as the same setting
+    (a switch at 0.8 is on, a choice near its entry is that entry). */
+float sameMeaning (const juce::RangedAudioParameter& parameter, float snapped, juce::Random& random)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const float step = range.interval > 0.0f ? range.interval / (range.end - range.start) : 0.01f;
+    return juce::jlimit (0.0f, 1.0f, snapped + (random.nextFloat() - 0.5f) * 0.8f * step);
+}
+} // namespace
+
+TEST (RoundTrip, ALoadHoldsExactlyTheStoredValuesAndTellsTheHost)
+{
+    // The saving instance and the loading one start from arbitrary host values (a switch at 0.62,
+    // a choice between two entries); about a third of the loading instance's values already mean
+    // what the document stores, but are not exactly it.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("veln-exact-load", "", false);
+    juce::Random random (0xe7ac7);
+
+    for (bool asPreset : {false, true})
+        for (int round = 0; round < 60; ++round)
+        {
+            SCOPED_TRACE ((asPreset ? "preset, round " : "session, round ") + std::to_string (round));
+            VelnProcessor saved, loaded;
+            for (auto* parameter : saved.getParameters())
+                parameter->setValueNotifyingHost (random.nextFloat());
+
+            // What each parameter stores: its value snapped to its step, the switch "trigger" always off.
+            std::vector<float> expected;
+            for (auto* parameter : saved.getParameters())
+            {
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                expected.push_back (
+                    ranged->paramID == "trigger"
+                        ? 0.0f
+                        : ranged->convertTo0to1 (ranged->convertFrom0to1 (ranged->getValue())));
+            }
+
+            const auto& parameters = loaded.getParameters();
+            for (int i = 0; i < parameters.size(); ++i)
+            {
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+                ranged->setValueNotifyingHost (random.nextInt (3) == 0
+                                                   ? sameMeaning (*ranged, expected[(size_t)i], random)
+                                                   : random.nextFloat());
+            }
+            const auto continuousIndex = loaded.parameters.getParameter ("continuous")->getParameterIndex();
+            const float continuousBefore = parameters[continuousIndex]->getValue();
+            if (asPreset)
+                expected[(size_t)continuousIndex] = continuousBefore; // a preset keeps Continuous
+
+            std::vector<float> before;
+            for (auto* parameter : parameters)
+                before.push_back (parameter->getValue());
+
+            HostView host;
+            loaded.addListener (&host);
+            if (asPreset)
+            {
+                PresetStore saveStore (saved.presetState, folder.getFullPathName());
+                PresetStore loadStore (loaded.presetState, folder.getFullPathName());
+                ASSERT_TRUE (saveStore.writePreset ("Exact"));
+                ASSERT_TRUE (loadStore.loadPreset ("Exact"));
+            }
+            else
+            {
+                juce::MemoryBlock blob;
+                saved.getStateInformation (blob);
+                loaded.setStateInformation (blob.getData(), (int)blob.getSize());
+            }
+            loaded.removeListener (&host);
+
+            for (int i = 0; i < parameters.size(); ++i)
+            {
+                const auto& id = dynamic_cast<juce::RangedAudioParameter*> (parameters[i])->paramID;
+                EXPECT_EQ (parameters[i]->getValue(), expected[(size_t)i])
+                    << id << " was " << before[(size_t)i];
+                if (!juce::exactlyEqual (before[(size_t)i], expected[(size_t)i]))
+                {
+                    ASSERT_EQ (host.told.count (i), 1u) << id << ": the host was not told";
+                    EXPECT_EQ (host.told[i], expected[(size_t)i]) << id;
+                }
+            }
+        }
 
     folder.deleteRecursively();
 }

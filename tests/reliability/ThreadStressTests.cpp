@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace testutil;
@@ -69,6 +68,9 @@ int whichDocument (const juce::XmlElement& xml)
     }
     return allA ? 0 : allB ? 1 : -1;
 }
+
+constexpr int minimumEditors = 200, minimumBlocks = 100, minimumRestores = 100, minimumSaves = 50,
+              minimumAutomation = 1000;
 
 struct Counters
 {
@@ -174,14 +176,17 @@ TEST (ThreadStress, AudioStateAutomationPresetsAndEditorsAtOnce)
 
     // The message thread: editors open and close, presets are saved and loaded, and the display
     // values are read the way the window's timer reads them.
-    const auto start = std::chrono::steady_clock::now();
+    // Counted, not timed: it runs until this thread has opened its 200 editors and the others
+    // have done their share, however busy the machine is (ctest's timeout catches a hang).
+    const auto othersDidTheirShare = [&]
+    {
+        return counters.blocks > minimumBlocks && counters.restores > minimumRestores &&
+               counters.saves > minimumSaves && counters.automation > minimumAutomation;
+    };
     int editors = 0, presetLoads = 0, presetSaves = 0;
     std::vector<std::string> messageThreadFailures;
-    for (int i = 0;; ++i)
+    for (int i = 0; i < minimumEditors || !othersDidTheirShare(); ++i)
     {
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if ((i >= 200 && elapsed > std::chrono::seconds (2)) || elapsed > std::chrono::seconds (30))
-            break;
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
         ++editors;
@@ -242,11 +247,11 @@ TEST (ThreadStress, AudioStateAutomationPresetsAndEditorsAtOnce)
     EXPECT_TRUE (messageThreadFailures.empty()) << messageThreadFailures.front();
 
     // Everything really ran side by side.
-    EXPECT_GT (counters.blocks.load(), 100);
-    EXPECT_GT (counters.restores.load(), 100);
-    EXPECT_GT (counters.saves.load(), 50);
-    EXPECT_GT (counters.automation.load(), 1000);
-    EXPECT_GE (editors, 200);
+    EXPECT_GT (counters.blocks.load(), minimumBlocks);
+    EXPECT_GT (counters.restores.load(), minimumRestores);
+    EXPECT_GT (counters.saves.load(), minimumSaves);
+    EXPECT_GT (counters.automation.load(), minimumAutomation);
+    EXPECT_GE (editors, minimumEditors);
     std::cout << "[ stress   ] " << counters.blocks << " audio blocks, " << counters.restores
               << " session restores, " << counters.saves << " session saves, " << counters.automation
               << " automation changes, " << editors << " editors, " << presetLoads << " preset loads, "
