@@ -40,7 +40,9 @@ target_compile_definitions(VelnTesso
         JUCE_MODAL_LOOPS_PERMITTED=0)
 
 # The mascot and any other pictures under resources/ are compiled in as binary data.
-file(GLOB VELN_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.png")
+# The factory presets under resources/presets are compiled in the same way.
+file(GLOB VELN_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.png"
+    "${PROJECT_SOURCE_DIR}/resources/presets/*.velnpreset")
 if(VELN_RESOURCES)
     juce_add_binary_data(VelnTessoData HEADER_NAME "BinaryData.h" NAMESPACE BinaryData
         SOURCES ${VELN_RESOURCES})

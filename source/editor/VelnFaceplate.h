@@ -3,6 +3,7 @@
 #include "CachedLayer.h"
 #include "ChoiceButtons.h"
 #include "Drawing.h"
+#include "FactoryPresets.h"
 #include "Knob.h"
 #include "Pad.h"
 #include "Palette.h"
@@ -53,6 +54,9 @@ public:
 
         pad.setTooltip (spec.padTooltip);
         setLookAndFeel (&lookAndFeel);
+
+        // The first window a user opens fills the preset menu with the factory bank.
+        FactoryPresets::installInto (presetBar.store.folder);
 
         attackButtons.setTooltips (spec.attack.tooltips);
         rateButtons.setTooltips (spec.rate.tooltips);

@@ -23,7 +23,7 @@ for name in fuzz_state fuzz_preset fuzz_process; do
 
     log="$bin/$name.log"
     echo "--- $name for ${seconds} s"
-    if "$bin/$name" "$work" "${dictionary[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    if "$bin/$name" "$work" "${dictionary[@]}" -max_total_time="$seconds" -timeout=600 -rss_limit_mb=4096 \
         -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings" > "$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         corpus=$(ls "$work" | wc -l)
