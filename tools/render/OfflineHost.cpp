@@ -81,7 +81,8 @@ juce::String OfflineHost::schedule()
 }
 
 juce::AudioBuffer<float> OfflineHost::render (const juce::AudioBuffer<float>& input, int64_t tailSamples,
-                                              const std::function<void (double)>& progress)
+                                              const std::function<void (double)>& progress,
+                                              const BlockObserver& afterBlock)
 {
     const int64_t total = input.getNumSamples() + tailSamples;
     const int inputChannels = input.getNumChannels();
@@ -130,6 +131,8 @@ juce::AudioBuffer<float> OfflineHost::render (const juce::AudioBuffer<float>& in
         info.setPpqPosition (options.startBeat + (options.playing ? (double)position / samplesPerBeat : 0.0));
 
         processor.processBlock (block, midi);
+        if (afterBlock)
+            afterBlock (position, n);
 
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, (int)position, block, ch, 0, n);

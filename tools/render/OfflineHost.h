@@ -16,10 +16,16 @@ public:
         Returns an error message, or an empty string. */
     juce::String schedule();
 
+    /** Called after each block the processor has rendered, with the block's first sample and
+        length; each block is no longer than the processor's chunk size, so the engine renders it
+        in one piece. */
+    using BlockObserver = std::function<void (int64_t position, int numSamples)>;
+
     /** Renders input (mono or stereo) plus `tailSamples` of silence; progress (0..1) is reported
         through the callback. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int64_t tailSamples,
-                                     const std::function<void (double)>& progress);
+                                     const std::function<void (double)>& progress,
+                                     const BlockObserver& afterBlock = nullptr);
 
 private:
     struct TimedMidi
