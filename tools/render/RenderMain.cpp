@@ -3,7 +3,10 @@
 #include "DemoSignal.h"
 #include "OfflineHost.h"
 #include "ParameterText.h"
+#include "PassCapture.h"
+#include "PendingFile.h"
 #include "RenderOptions.h"
+#include "RenderPlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -74,9 +77,7 @@ juce::String writeWav (const juce::File& target, const juce::AudioBuffer<float>&
 {
     // Written beside the target and renamed into place, so a failed render never leaves a
     // partial file behind.
-    const auto temp =
-        target.getSiblingFile ("." + target.getFileName() + ".partial-" +
-                               juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+    const auto temp = PendingFile::besideTarget (target);
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temp);
         if (!stream->openedOk())
@@ -184,17 +185,51 @@ int main (int argc, char* argv[])
     if (auto error = host.schedule(); error.isNotEmpty())
         return fail (error);
 
+    // The picture's file is opened before the render, so an unwritable place is found at once,
+    // and renamed into place only after the WAV is written.
+    std::unique_ptr<PendingFile> plotFile;
+    std::unique_ptr<PassCapture> capture;
+    OfflineHost::BlockObserver afterBlock;
+    if (options.plot != juce::File())
+    {
+        plotFile = std::make_unique<PendingFile> (options.plot);
+        if (auto error = plotFile->open(); error.isNotEmpty())
+            return fail (error);
+        capture = std::make_unique<PassCapture> (processor.getEngine());
+        afterBlock = [&capture] (int64_t position, int n) { capture->afterBlock (position, n); };
+    }
+
     const bool showBar = !options.quiet && isatty (fileno (stderr));
     const auto tail = (int64_t)std::llround (options.tailSeconds * sampleRate);
-    const auto output =
-        host.render (input, tail, showBar ? std::function<void (double)> (showProgress) : nullptr);
+    const auto output = host.render (
+        input, tail, showBar ? std::function<void (double)> (showProgress) : nullptr, afterBlock);
+
+    if (plotFile != nullptr)
+    {
+        const auto& trace = capture->getTrace();
+        if (trace.uncaptured > 0)
+            return fail ("the plot lost " + juce::String (trace.uncaptured) +
+                         " passes: their voices were reused within a block");
+
+        if (auto error =
+                plotFile->write (makeRenderPlot (trace, input, output, options.output.getFileName()));
+            error.isNotEmpty())
+            return fail (error);
+    }
 
     if (auto error = writeWav (options.output, output, sampleRate, options.bitsPerSample); error.isNotEmpty())
         return fail (error);
+
+    if (plotFile != nullptr)
+        if (auto error = plotFile->commit(); error.isNotEmpty())
+            return fail (error);
 
     std::printf ("Wrote %s (%.2f s, %d Hz, %s)\n", options.output.getFullPathName().toRawUTF8(),
                  output.getNumSamples() / sampleRate, (int)sampleRate,
                  options.bitsPerSample == 32 ? "32-bit float"
                                              : (juce::String (options.bitsPerSample) + "-bit").toRawUTF8());
+    if (plotFile != nullptr)
+        std::printf ("Wrote %s (%d passes)\n", options.plot.getFullPathName().toRawUTF8(),
+                     (int)capture->getTrace().passes.size());
     return 0;
 }

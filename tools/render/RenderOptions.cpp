@@ -56,6 +56,8 @@ Runs VELN Tesso offline, as a host would, and writes a WAV file.
   --stopped              the host transport is stopped
   --no-transport         no host transport at all: the effect runs on its own clock
   --state FILE           load a preset (.velnpreset) or a saved session state first
+  --plot FILE            also draw the render as an SVG picture: each pass's path around the
+                         head, and input and output levels with the attacks and passes in time
   --note TIME:NOTE[:VELOCITY[:LENGTH]]   a MIDI note (velocity 100, length 1 beat by default)
   --cc TIME:CONTROLLER:VALUE             a MIDI controller
   --hold TIME:LENGTH     hold the trigger pad (Attack Hold) for LENGTH
@@ -105,6 +107,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             o.output = juce::File::getCurrentWorkingDirectory().getChildFile (v);
         else if (arg == "--state")
             o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+        else if (arg == "--plot")
+            o.plot = juce::File::getCurrentWorkingDirectory().getChildFile (v);
         else if (arg == "--bits")
         {
             if (!parseInt (v, o.bitsPerSample) ||
@@ -197,5 +201,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
 
     if (o.output == juce::File())
         o.output = juce::File::getCurrentWorkingDirectory().getChildFile ("veln-tesso-demo.wav");
+    if (o.plot != juce::File() && o.plot == o.output)
+        return "--plot and --output name the same file";
     return {};
 }

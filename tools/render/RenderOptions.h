@@ -38,6 +38,7 @@ struct RenderOptions
 {
     juce::File input, output;
     juce::File stateFile;
+    juce::File plot;         // none: no picture
     double sampleRate = 0.0; // 0 = the input's rate, or 48 kHz for the demo
     int blockSize = 512;
     double tempo = 120.0;
