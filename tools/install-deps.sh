@@ -10,6 +10,7 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth debian-archive-keyring
+    libxml2-utils # reads the render tool's SVG plots in its test
     # The sanitizer and fuzzing stages: clang 22 (bookworm-security) brings RealtimeSanitizer.
     clang-22 libclang-rt-22-dev
 )

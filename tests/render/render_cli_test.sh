@@ -42,6 +42,9 @@ check_wav() {
     [ "$got_format" = "$format" ] || fail "$file: format $got_format, expected $format"
 }
 
+# count FILE ELEMENT CLASS: how many ELEMENTs of that class FILE holds.
+count() { xmllint --xpath "count(//*[local-name()='$2'][@class='$3'])" "$1"; }
+
 # The demo at its defaults, then a tap of each attack type at another rate and block size.
 expect_ok demo -o "$work/demo.wav"
 check_wav "$work/demo.wav" 48000 3
@@ -66,6 +69,42 @@ expect_error not-audio "not an audio file" -i "$work/fake.wav"
 expect_error bad-state "not a VELN Tesso preset" --state "$work/fake.wav"
 expect_error unknown-option "unknown option" --frobnicate 3
 expect_error note-before-start "before the start" --start-beat 8 --note 2:60
+
+# --plot draws the render as SVG: exactly one class="pass" path per launched pass. The counts
+# follow from the settings: a tap launches one Blade pass, `hits` Shuriken passes, eight
+# Whirlwind passes. The last row packs a burst into 8192-sample blocks at 400 bpm, so whole
+# passes begin and end inside one block. Each tap is one attack. The output names hold XML
+# metacharacters, which reach the picture's title. The WAV must not change with the picture.
+if ! command -v xmllint > /dev/null; then
+    fail "xmllint is missing (libxml2-utils, see tools/install-deps.sh)"
+else
+    while read -r name passes args; do
+        # $args is split on purpose: it holds several options.
+        expect_ok "plot-$name" -o "$work/$name & <plot>.wav" --plot "$work/$name.svg" continuous=off $args
+        expect_ok "plain-$name" -o "$work/$name-plain.wav" continuous=off $args
+        cmp -s "$work/$name & <plot>.wav" "$work/$name-plain.wav" || fail "$name: --plot changed the WAV"
+        if ! xmllint --noout "$work/$name.svg" 2> "$work/xmllint"; then
+            fail "$name: the plot is not well-formed XML: $(head -n 3 "$work/xmllint")"
+            continue
+        fi
+        svg=$work/$name.svg
+        [ "$(count "$svg" path pass)" = "$passes" ] ||
+            fail "$name: $(count "$svg" path pass) pass paths, expected $passes"
+        [ "$(count "$svg" rect attack)" = 1 ] || fail "$name: $(count "$svg" rect attack) attack spans, expected 1"
+    done <<'EOF'
+blade 1 rate=1/16 --note 4:60:127:0.1
+shuriken 5 attack=Shuriken hits=5 rate=1/16 --note 4:61:127:0.1
+whirlwind 8 rate=1/16 output=Headphones --note 4:62:127:0.1
+packed-blocks 7 --tempo 400 --block 8192 --bars 2 rate=1/8 attack=Shuriken hits=7 --note 4:61:127:0.1
+EOF
+fi
+
+# A plot that cannot be written stops the render before any file appears; so does a WAV that
+# cannot be written, and the plot waiting for it is not left behind.
+expect_error plot-unwritable "cannot write" --plot "$work/no/such/dir/plot.svg"
+expect_error plot-without-wav "cannot write" -o "$work/no/such/dir/out.wav" --plot "$work/orphan.svg"
+[ ! -e "$work/orphan.svg" ] || fail "a failed WAV write left its plot behind"
+expect_error plot-over-output "same file" --plot "$work/never-plot-over-output.wav"
 
 # A failing write keeps an existing output as it was.
 cp "$work/demo.wav" "$work/keep.wav"
