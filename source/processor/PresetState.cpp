@@ -96,7 +96,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     }
 
     state.replaceState (tree);
-    holdStoredValues (tree);
+    holdStoredValues (tree, keepContinuous ? continuousID : nullptr);
 
     if (keepContinuous)
         setNotifyingHost (continuousID, continuousBefore);
@@ -107,7 +107,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     return true;
 }
 
-void PresetState::holdStoredValues (const juce::ValueTree& document)
+void PresetState::holdStoredValues (const juce::ValueTree& document, const char* keptID)
 {
     // The tree leaves a parameter alone when the stored value already means what its current one
     // means: a bool a host set to 0.8 reads "on" and stays 0.8, a choice stays between two
@@ -116,7 +116,7 @@ void PresetState::holdStoredValues (const juce::ValueTree& document)
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
+        if (ranged == nullptr || (keptID != nullptr && ranged->paramID == keptID))
             continue;
 
         const auto& range = ranged->getNormalisableRange();

@@ -19,8 +19,9 @@ struct PresetState
 
     void takeSnapshot();
 
-    /** Sets every parameter whose value differs from the document's, snapped, to exactly that. */
-    void holdStoredValues (const juce::ValueTree& document);
+    /** Sets every parameter whose value differs from the document's, snapped, to exactly that;
+        the parameter `keptID` (if any) keeps its own value instead. */
+    void holdStoredValues (const juce::ValueTree& document, const char* keptID);
 
     /** Whether bytes from outside (a session blob, a preset file) are text that the class
         library's XML parser can read: valid UTF-8. The parser steps over a multi-byte character

@@ -120,6 +120,22 @@ struct EngineDriver
     }
 };
 
+/** 48 kHz at 120 bpm, Rate 1/8T: a grid line every 8,000 samples. Length 80 % and Sharpness 40 %
+    give Blade passes an approach of 0.62 × 6,400 = 3,968 samples and Graze passes (1.4 times as
+    long) 0.62 × 8,960 = 5,555. Slice, Low Hold off. */
+inline EngineSettings tripletEighths (int attack, int hits = 3)
+{
+    EngineSettings s;
+    s.attack = attack;
+    s.rateBeats = 1.0 / 3.0;
+    s.length = 0.8;
+    s.sharpness = 0.4;
+    s.hits = hits;
+    s.blend = 0;
+    s.lowHoldHz = 0.0;
+    return s;
+}
+
 /** Deterministic test noise in -amplitude..amplitude. */
 inline std::vector<float> testNoise (size_t length, uint32_t seed, float amplitude = 0.25f)
 {

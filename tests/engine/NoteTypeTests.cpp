@@ -13,22 +13,6 @@ namespace
 constexpr int blade = 0, graze = 3;
 const char* const typeNames[] = {"Blade", "Shuriken", "Whirlwind", "Graze"};
 
-// 48 kHz, 120 bpm, Rate 1/8T (8,000 samples), Length 80 %, Sharpness 40 %, Slice, blocks of 512.
-// Blade passes approach for 0.62 × 6,400 = 3,968 samples, Graze passes (1.4 times as long) for
-// 0.62 × 8,960 = 5,555.
-EngineSettings tripletEighths (int attackParameter)
-{
-    EngineSettings s;
-    s.attack = attackParameter;
-    s.rateBeats = 1.0 / 3.0;
-    s.length = 0.8;
-    s.sharpness = 0.4;
-    s.blend = 0;
-    s.lowHoldHz = 0.0;
-    s.hits = 3;
-    return s;
-}
-
 struct Render
 {
     std::vector<float> left, right;

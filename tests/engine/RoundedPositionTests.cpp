@@ -21,19 +21,6 @@ struct Positions
 const Positions roundings[] = {{"rounded to 1/1920 beat", 1.0 / 1920.0},
                                {"rounded to 1/960 beat", 1.0 / 960.0}};
 
-// 48 kHz, 120 bpm, Rate 1/8T: a grid line every 8,000 samples.
-EngineSettings tripletEighths (int attack)
-{
-    EngineSettings s;
-    s.attack = attack;
-    s.rateBeats = 1.0 / 3.0;
-    s.length = 0.8;
-    s.sharpness = 0.4;
-    s.hits = 5;
-    s.lowHoldHz = 0.0;
-    return s;
-}
-
 /** A rendering of the same session with the host's positions exact or rounded. */
 struct Session
 {
@@ -47,7 +34,7 @@ struct Session
 EngineDriver play (const Session& s, double positionStep)
 {
     EngineDriver driver;
-    driver.settings = tripletEighths (s.attack);
+    driver.settings = tripletEighths (s.attack, 5);
     driver.host.positionStep = positionStep;
     if (s.loopBackBeats <= 0.0)
     {
