@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth debian-archive-keyring
     libxml2-utils # reads the render tool's SVG plots in its test
+    # Packages: icons drawn from the mascot's SVG, and the checks on the .deb and desktop entry.
+    librsvg2-bin lintian desktop-file-utils
     # The sanitizer and fuzzing stages: clang 22 (bookworm-security) brings RealtimeSanitizer.
     clang-22 libclang-rt-22-dev
 )

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
+
 namespace
 {
 const char* const expectedParameters[][2] = {
@@ -14,6 +16,15 @@ const char* const expectedParameters[][2] = {
     {"Mix", "100"},
 };
 
+/** The bundle just built, or the one named by VELN_VST3_BUNDLE: the package test loads the
+    bundle from an unpacked package. */
+juce::String bundlePath()
+{
+    const auto* fromEnvironment = std::getenv ("VELN_VST3_BUNDLE");
+    return fromEnvironment != nullptr && *fromEnvironment != 0 ? juce::String (fromEnvironment)
+                                                               : juce::String (VELN_VST3_BUNDLE);
+}
+
 class Vst3Host : public ::testing::Test
 {
 protected:
@@ -21,8 +32,8 @@ protected:
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, VELN_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << VELN_VST3_BUNDLE;
+        format.findAllTypesForFile (found, bundlePath());
+        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << bundlePath();
         description = *found[0];
     }
 

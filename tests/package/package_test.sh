@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the Debian package and the tarball from a build tree, checks their metadata and file
+# lists, runs lintian and desktop-file-validate, then unpacks the .deb into a temporary root (never
+# the machine's own folders) and loads the VST3 from there through the VST3 host tests.
+# Usage: package_test.sh <project root> <build folder> <vst3_host_tests> <version>
+set -euo pipefail
+root=$(cd "${1:?project root}" && pwd)
+build=$(cd "${2:?build folder}" && pwd)
+host_tests=${3:?vst3_host_tests}
+version=${4:?version}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack failed"; exit 1; }
+deb=$(ls "$work"/out/*.deb)
+tgz=$(ls "$work"/out/*.tar.gz)
+echo "built $(basename "$deb") and $(basename "$tgz")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "veln-tesso" ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version), expected $version"
+[ "$(field Section)" = "sound" ] || fail "section $(field Section)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
+field Description | grep -q "VST3" || fail "the description does not say what it is"
+# Runtime dependencies come from the binaries: the libraries they link.
+for library in libc6 libfreetype6 libasound2 libpng16-16; do
+    field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
+done
+
+files=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; print substr($0, 6) }' | sed 's|^\./|/|')
+for expected in \
+    "/usr/bin/veln-tesso" \
+    "/usr/lib/vst3/VELN Tesso.vst3/Contents/$(uname -m)-linux/VELN Tesso.so" \
+    "/usr/share/applications/veln-tesso.desktop" \
+    "/usr/share/icons/hicolor/48x48/apps/veln-tesso.png" \
+    "/usr/share/icons/hicolor/256x256/apps/veln-tesso.png" \
+    "/usr/share/icons/hicolor/scalable/apps/veln-tesso.svg" \
+    "/usr/share/doc/veln-tesso/copyright" \
+    "/usr/share/doc/veln-tesso/copyright.JUCE" \
+    "/usr/share/doc/veln-tesso/manual.md"; do
+    grep -qxF "$expected" <<<"$files" || fail "the package lacks $expected"
+done
+# Nothing of the build tree or of the machine it was built on.
+if grep -E "CMakeFiles|\.o$|\.a$|/build|/root|/home|/work" <<<"$files"; then
+    fail "the package holds build files"
+fi
+tar -tzf "$tgz" | grep -q "bin/veln-tesso$" || fail "the tarball lacks bin/veln-tesso"
+
+desktop-file-validate "$root/packaging/veln-tesso.desktop" || fail "the desktop entry does not validate"
+
+# lintian: no errors (warnings are reported, not fatal).
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+cat "$work/lintian.txt"
+grep -q "^E:" "$work/lintian.txt" && fail "lintian reports errors"
+
+# Unpacked into a temporary root, the plug-in loads and runs from there.
+dpkg-deb -x "$deb" "$work/root"
+VELN_VST3_BUNDLE="$work/root/usr/lib/vst3/VELN Tesso.vst3" HOME="$work/home" \
+    "$host_tests" --gtest_brief=1 > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "the packaged VST3 failed the host tests"; }
+tail -1 "$work/host.log"
+
+[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry and the unpacked VST3"
+exit $status
