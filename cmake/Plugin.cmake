@@ -72,6 +72,11 @@ if(UNIX AND NOT APPLE)
     set_property(TARGET VelnTesso_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
 endif()
 
+# The standalone application class is ours; only the standalone target compiles it, so the
+# shared code (and every other deliverable) stays as it is.
+target_sources(VelnTesso_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/source/processor/standalone/VelnStandaloneApp.cpp")
+target_compile_definitions(VelnTesso_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
 # Copies the built bundle into the per-user VST3 folder; run by the set-up script.
 add_custom_target(install_vst3
     COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3"

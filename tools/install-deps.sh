@@ -13,6 +13,7 @@ packages=(
     libxml2-utils # reads the render tool's SVG plots in its test
     # Packages: icons drawn from the mascot's SVG, and the checks on the .deb and desktop entry.
     librsvg2-bin lintian desktop-file-utils
+    x11-utils # xwininfo: the standalone application's window in its test
     # The sanitizer and fuzzing stages: clang 22 (bookworm-security) brings RealtimeSanitizer.
     clang-22 libclang-rt-22-dev
 )

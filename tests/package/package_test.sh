@@ -65,5 +65,11 @@ VELN_VST3_BUNDLE="$work/root/usr/lib/vst3/VELN Tesso.vst3" HOME="$work/home" \
     "$host_tests" --gtest_brief=1 > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "the packaged VST3 failed the host tests"; }
 tail -1 "$work/host.log"
 
+# The desktop entry starts the packaged command.
+command=$(grep '^Exec=' "$work/root/usr/share/applications/veln-tesso.desktop" | cut -d= -f2-)
+out=$(env -u DISPLAY HOME="$work/home" PATH="$work/root/usr/bin:$PATH" $command --version) ||
+    fail "the desktop entry's command does not run"
+[ "$out" = "VELN Tesso $version" ] || fail "the desktop entry's command says '$out'"
+
 [ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry and the unpacked VST3"
 exit $status
