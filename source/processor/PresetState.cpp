@@ -95,8 +95,11 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
         tree.appendChild (child, nullptr);
     }
 
+    // The tree becomes the live state, which the class library's timer writes on the message
+    // thread; the stored values are read from a copy of their own.
+    const auto stored = tree.createCopy();
     state.replaceState (tree);
-    holdStoredValues (tree, keepContinuous ? continuousID : nullptr);
+    holdStoredValues (stored, keepContinuous ? continuousID : nullptr);
 
     if (keepContinuous)
         setNotifyingHost (continuousID, continuousBefore);
