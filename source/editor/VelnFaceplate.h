@@ -25,7 +25,7 @@
     state (tempo, attack activity, pass positions) to the screen, the pad and an activity light.
 
     Processor: an AudioProcessor with `parameters`, `presetState` and the published values
-    `attackActive`, `hostSync`, `displayTempo` and `passView`. Screen: the pass display, with
+    `attackActive`, `playingAttack`, `hostSync`, `displayTempo` and `passView`. Screen: the pass display, with
     `active`, `tempoText`, `patternText`, `passes`, `updateTrails`, `showValue`, `popupTitle`
     and `popupTime`. What the window says and which parameters it drives come from its VelnFaceplateSpec. */
 template<typename Processor, typename Screen>
@@ -168,8 +168,7 @@ public:
 
         // Both prefixes are five characters, so the number never shifts.
         const auto tempoText = juce::String (sync ? "SYNC " : "INT  ") + juce::String (tempo, 1) + " BPM";
-        const auto patternText =
-            parameterText (spec.attack.paramID) + "  " + parameterText (spec.rate.paramID);
+        const auto patternText = attackText (active) + "  " + parameterText (spec.rate.paramID);
 
         for (size_t i = 0; i < display.passes.size(); ++i)
         {
@@ -239,6 +238,17 @@ private:
     juce::String parameterText (const char* paramID) const
     {
         return processor.parameters.getParameter (paramID)->getCurrentValueAsText();
+    }
+
+    /** The attack type the status strip names: the one playing during an attack (a MIDI note
+        plays its own type), otherwise the parameter's. */
+    juce::String attackText (bool active) const
+    {
+        auto* attack = processor.parameters.getParameter (spec.attack.paramID);
+        if (!active)
+            return attack->getCurrentValueAsText();
+
+        return attack->getText (attack->convertTo0to1 ((float)processor.playingAttack.load()), 0);
     }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnFaceplate)

@@ -190,6 +190,8 @@ void VelnProcessor::publishDisplayValues() noexcept
         passView[i].store (view);
     }
 
+    // The type first, so a window that sees the attack also sees what it is.
+    playingAttack.exchange ((uint8_t)std::clamp (engine.currentAttack, 0, 3));
     attackActive.exchange (engine.attackFlag ? 1 : 0);
     hostSync.exchange (engine.synced ? 1 : 0);
     displayTempo.exchange (engine.tempo);

@@ -249,6 +249,54 @@ TEST (FaceplateTimer, StatusTextsFollowThePublishedValues)
     EXPECT_FALSE (faceplate.ledLit);
 }
 
+TEST (FaceplateTimer, StatusStripNamesTheAttackTypePlayingNotTheParameter)
+{
+    // The "attack" parameter stays at Graze; MIDI note 62 plays a Whirlwind.
+    VelnProcessor processor;
+    setPlain (processor, "continuous", 0.0f);
+    processor.prepareToPlay (48000.0, 256);
+    Faceplate faceplate (processor, makeFaceplateSpec());
+    ASSERT_EQ (faceplate.display.patternText, "Graze  1/8T");
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto playUntil = [&] (bool active)
+    {
+        for (int block = 0; block < 400 && (processor.attackActive.load() != 0) != active; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            midi.clear();
+        }
+        faceplate.timerCallback();
+    };
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8)127), 0);
+    playUntil (true);
+    ASSERT_TRUE (faceplate.display.active);
+    EXPECT_EQ (faceplate.display.patternText, "Whirlwind  1/8T");
+
+    midi.addEvent (juce::MidiMessage::noteOff (1, 62), 0);
+    playUntil (false);
+    ASSERT_FALSE (faceplate.display.active);
+    EXPECT_EQ (faceplate.display.patternText, "Graze  1/8T");
+
+    // Every type by its note, whatever the parameter says.
+    const char* const names[] = {"Blade", "Shuriken", "Whirlwind", "Graze"};
+    setPlain (processor, "attack", 0.0f);
+    for (int type = 3; type >= 0; --type)
+    {
+        processor.playingAttack = (juce::uint8)type;
+        processor.attackActive = 1;
+        faceplate.timerCallback();
+        EXPECT_EQ (faceplate.display.patternText, juce::String (names[type]) + "  1/8T");
+    }
+    processor.attackActive = 0;
+    faceplate.timerCallback();
+    EXPECT_EQ (faceplate.display.patternText, "Blade  1/8T");
+    processor.releaseResources();
+}
+
 TEST (FaceplateTimer, PassesReachTheTrails)
 {
     VelnProcessor processor;
