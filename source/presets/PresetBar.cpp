@@ -3,6 +3,7 @@
 #include "ColourShades.h"
 #include "Palette.h"
 #include "PresetBarZones.h"
+#include "PresetNameText.h"
 #include "VelnFonts.h"
 
 using juce::uint8;
@@ -410,21 +411,17 @@ void PresetBar::paintNameBox (juce::Graphics& g)
     }
 
     const auto font = monoFont (11.5f);
-    const auto textRoom = n.getWidth() - 48.0f;
+    const auto room = juce::Rectangle<float> (n.getX() + 24.0f, n.getY(),
+                                              juce::jmax (0.0f, n.getWidth() - 48.0f), n.getHeight());
+    const PresetNameText text (font, shownText, room, showStar);
     g.setFont (font);
     g.setColour (flashText.isNotEmpty() ? Palette::accent : Palette::text);
-    g.drawText (
-        shownText,
-        juce::Rectangle<float> (n.getX() + 24.0f, n.getY(), juce::jmax (0.0f, textRoom), n.getHeight()),
-        juce::Justification::centred, true);
+    g.drawText (shownText, text.nameArea, juce::Justification::centred, true);
 
     if (showStar)
     {
-        const auto textWidth = juce::GlyphArrangement::getStringWidth (font, shownText);
-        const auto starX = juce::jmin (n.getX() + 24.0f + textRoom / 2.0f + textWidth / 2.0f + 3.0f,
-                                       n.getX() + 24.0f + textRoom - 6.0f);
         g.setColour (Palette::accent);
-        g.drawText ("*", juce::Rectangle<float> (starX, n.getY(), 10.0f, n.getHeight()),
+        g.drawText ("*", juce::Rectangle<float> (text.starX, n.getY(), 10.0f, n.getHeight()),
                     juce::Justification::centredLeft, false);
     }
 

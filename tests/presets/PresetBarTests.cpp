@@ -1,8 +1,10 @@
 #include "PresetBar.h"
 #include "PresetBarTestSupport.h"
 #include "PresetBarZones.h"
+#include "PresetNameText.h"
 #include "PresetTestFolder.h"
 #include "ProcessorTestUtils.h"
+#include "VelnFonts.h"
 #include "VelnProcessor.h"
 
 #include <gtest/gtest.h>
@@ -516,4 +518,70 @@ TEST_F (PresetBarTest, HoverFollowsTheMouse)
 
     bar.mouseExit (presettest::mouseAt (bar, {400, 12}));
     EXPECT_EQ (bar.hoverZone, 0);
+}
+
+//==============================================================================
+TEST (PresetNameText, AShortNameKeepsItsCentreAndTheStarFollowsIt)
+{
+    const auto font = monoFont (11.5f);
+    const juce::Rectangle<float> room (56.0f, 0.0f, 184.0f, 25.0f);
+
+    const PresetNameText plain (font, "Warm", room, false);
+    EXPECT_EQ (plain.nameArea, room);
+
+    const PresetNameText starred (font, "Warm", room, true);
+    EXPECT_EQ (starred.nameArea, room);
+    EXPECT_FLOAT_EQ (starred.starX,
+                     148.0f + juce::GlyphArrangement::getStringWidth (font, "Warm") / 2.0f + 3.0f);
+}
+
+TEST_F (PresetBarTest, TheStarNeverCoversTheName)
+{
+    // Columns of the name box's text room holding name pixels (light grey) and star pixels (red).
+    auto columns = [] (const juce::Image& image, int from, int to, bool red)
+    {
+        std::vector<int> found;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+            {
+                const auto c = image.getPixelAt (x, y);
+                const auto isRed = c.getRed() > 90 && c.getRed() > 2 * c.getGreen() + 30;
+                const auto isGrey = c.getGreen() > 70 && std::abs (c.getRed() - c.getGreen()) < 30;
+                if (red ? isRed : isGrey)
+                {
+                    found.push_back (x);
+                    break;
+                }
+            }
+        return found;
+    };
+
+    const juce::String names[] = {"Warm", "A medium preset name", "A name that only just fits in here",
+                                  "A preset with a name as long as names may get",
+                                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"};
+    for (const auto& name : names)
+    {
+        writePreset (name, 40.0f);
+        setRaw (processor, "mix", 30.0f);
+        bar.tick();
+        ASSERT_TRUE (bar.showStar) << name;
+
+        for (const auto scale : {1, 2})
+        {
+            juce::Image image (juce::Image::ARGB, bar.getWidth() * scale, bar.getHeight() * scale, true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale ((float)scale));
+                bar.paintEntireComponent (g, false);
+            }
+
+            // The text room of the name box (32, 0, 232, 25): 24 pixels in from either side.
+            const auto from = (32 + 24) * scale, to = (32 + 232 - 24) * scale;
+            const auto text = columns (image, from, to, false);
+            const auto star = columns (image, from, to, true);
+            ASSERT_FALSE (text.empty()) << name;
+            ASSERT_FALSE (star.empty()) << name;
+            EXPECT_GT (star.front(), text.back()) << name << " at " << scale << "x";
+        }
+    }
 }
