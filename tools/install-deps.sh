@@ -10,6 +10,8 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth debian-archive-keyring
+    # Stand-ins for the window's Windows typefaces, compiled in (see cmake/Fonts.cmake).
+    fonts-opendin fonts-inconsolata fonts-open-sans
     # The sanitizer and fuzzing stages: clang 22 (bookworm-security) brings RealtimeSanitizer.
     clang-22 libclang-rt-22-dev
 )
