@@ -53,6 +53,8 @@ public:
         lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, Palette::muted);
 
         pad.setTooltip (spec.padTooltip);
+        pad.setHelpText (spec.padTooltip);
+        pad.setTitle (processor.parameters.getParameter (spec.triggerID)->getName (64));
         setLookAndFeel (&lookAndFeel);
 
         // The first window a user opens fills the preset menu with the factory bank.
@@ -82,6 +84,23 @@ public:
         addAndMakeVisible (pad);
         addAndMakeVisible (display);
         addAndMakeVisible (presetBar);
+
+        // Tab visits the controls in reading order and stays in the window: the preset bar,
+        // the choice groups down the right, the pad and its switch, then the knobs.
+        setTitle (processor.getName());
+        setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+        int order = 0;
+        for (auto* c :
+             std::initializer_list<juce::Component*>{&presetBar, &attackButtons, &rateButtons, &blendButtons,
+                                                     &outputButtons, &autoButtons, &pad, &continuousSwitch})
+            c->setExplicitFocusOrder (++order);
+        for (auto* knob : knobs)
+            knob->setExplicitFocusOrder (++order);
+        mixKnob.setExplicitFocusOrder (++order);
+
+        // A click on the panel takes the focus off the controls (and gives the window the
+        // keys, so that Tab can enter the controls); the controls themselves take none.
+        setWantsKeyboardFocus (true);
 
         // The pad holds the trigger for as long as it is pressed: one gesture from press to release.
         pad.onPress = [this] (bool down)
@@ -136,6 +155,25 @@ public:
         drawLed (g, {ledCentre.x - 3.5f, ledCentre.y - 3.5f, 7.0f, 7.0f}, ledLit);
     }
 
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        // With no control focused, Tab enters the controls at the start, Shift-Tab at the end.
+        // Other keys pass on to the host.
+        if (!key.isKeyCode (juce::KeyPress::tabKey) || key.getModifiers().isCtrlDown() ||
+            key.getModifiers().isAltDown())
+            return false;
+
+        if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+            return false;
+
+        const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+        if (controls.empty())
+            return false;
+
+        (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+        return true;
+    }
+
     void resized() override
     {
         outputWidth =
@@ -184,6 +222,7 @@ public:
         repaintDisplay = repaintDisplay || active != display.active || tempoText != display.tempoText ||
                          patternText != display.patternText;
         display.active = active;
+        display.hostSync = sync;
         display.tempoText = tempoText;
         display.patternText = patternText;
 
@@ -196,6 +235,7 @@ public:
 
         const auto holdOn = processor.parameters.getParameter (spec.triggerID)->getValue() > 0.5f;
         pad.updateBeat (active, holdOn, tempo, juce::Time::getMillisecondCounterHiRes());
+        pad.tickTap();
 
         presetBar.tick();
 

@@ -79,6 +79,31 @@ void snapshotFaceplate (Snapshotter& out)
         window.pad.onPress (false);
     }
 
+    // The keyboard's focus mark on each kind of control. Only a window on the screen has the
+    // keyboard focus, so these need a display (the tool runs under xvfb-run).
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        VelnProcessor processor;
+        Window window (processor, makeFaceplateSpec());
+        window.addToDesktop (0);
+        window.setVisible (true);
+
+        const std::pair<const char*, juce::Component*> focused[] = {
+            {"window-focus-preset", &window.presetBar.namePart},
+            {"window-focus-attack", &window.attackButtons},
+            {"window-focus-pad", &window.pad},
+            {"window-focus-switch", &window.continuousSwitch.button},
+            {"window-focus-knob", &window.knobs[1]->slider},
+        };
+        for (const auto& [name, control] : focused)
+        {
+            control->grabKeyboardFocus();
+            if (control->hasKeyboardFocus (false))
+                out.save (name, window);
+        }
+        window.removeFromDesktop();
+    }
+
     // A Whirlwind held by MIDI while the host plays: passes circle the head.
     {
         VelnProcessor processor;

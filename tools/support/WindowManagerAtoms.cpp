@@ -1,0 +1,24 @@
+#include "WindowManagerAtoms.h"
+
+#if defined(__linux__)
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+void createWindowManagerAtoms()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    // The connection stays open for the whole run: the server forgets its atoms when its last
+    // client leaves.
+    if (auto* display = XOpenDisplay (nullptr))
+        for (auto* name :
+             {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+            XInternAtom (display, name, False);
+}
+#else
+void createWindowManagerAtoms() {}
+#endif
