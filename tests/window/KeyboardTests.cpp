@@ -1,4 +1,4 @@
-#include "../presets/PresetBarTestSupport.h"
+#include "PresetBarTestSupport.h"
 #include "ShownFaceplate.h"
 
 namespace
