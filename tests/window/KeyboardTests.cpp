@@ -318,3 +318,30 @@ TEST (Keyboard, FocusMarksShowOnTheFocusedControlOnly)
         EXPECT_FALSE (redAt (m.onTheMark));
     }
 }
+
+TEST (WindowSizeMenu, ARightClickOnThePanelOffersTheSizesAndOnAControlDoesNot)
+{
+    ShownFaceplate shown;
+    auto& window = shown.window;
+    using Source = juce::MouseInputSource::InputSourceType;
+
+    auto rightClick = [&] (juce::Point<int> at)
+    {
+        const auto time = juce::Time::getMillisecondCounter();
+        const auto position = at.toFloat();
+        shown.peer().handleMouseEvent (Source::mouse, position, juce::ModifierKeys::rightButtonModifier,
+                                       juce::MouseInputSource::defaultPressure, 0.0f, time);
+        shown.peer().handleMouseEvent (Source::mouse, position, juce::ModifierKeys(),
+                                       juce::MouseInputSource::defaultPressure, 0.0f, time + 1);
+        // True when a menu was open; closed menus go on the next messages.
+        const auto wasOpen = juce::PopupMenu::dismissAllActiveMenus();
+        presettest::deliverPendingMessages();
+        return wasOpen;
+    };
+
+    EXPECT_TRUE (rightClick ({450, 480}));  // the panel under the knobs
+    EXPECT_TRUE (rightClick ({100, 200}));  // the pass display, which takes no clicks
+    EXPECT_TRUE (rightClick ({450, 296}));  // the pad's captions, outside its round face
+    EXPECT_FALSE (rightClick ({450, 160})); // the pad
+    EXPECT_FALSE (rightClick (window.getLocalPoint (&window.mixKnob, juce::Point<int> (42, 48))));
+}

@@ -47,7 +47,10 @@ struct ShownFaceplate
     }
 
     VelnProcessor processor;
-    Window window{processor, makeFaceplateSpec()};
+    // At the standard size, whatever size the user running the tests chose for their windows.
+    Window window{processor, makeFaceplateSpec(),
+                  juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("veln-window-tests", ".settings", false)};
 };
 
 /** Counts the change gestures of a parameter. */
