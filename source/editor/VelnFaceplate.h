@@ -33,9 +33,10 @@
     drawing follows the physical pixel scale that results.
 
     Processor: an AudioProcessor with `parameters`, `presetState` and the published values
-    `attackActive`, `playingAttack`, `hostSync`, `displayTempo` and `passView`. Screen: the pass display, with
-    `active`, `tempoText`, `patternText`, `passes`, `updateTrails`, `showValue`, `popupTitle`
-    and `popupTime`. What the window says and which parameters it drives come from its VelnFaceplateSpec. */
+    `attackActive`, `playingAttack`, `hostSync`, `displayTempo` and `passView`. Screen: the pass
+    display, with `active`, `hostSync`, `tempoText`, `patternText`, `passes`, `updateTrails`,
+    `showValue`, `popupTitle` and `popupTime`. What the window says and which parameters it
+    drives come from its VelnFaceplateSpec. */
 template<typename Processor, typename Screen>
 class VelnFaceplate : public juce::AudioProcessorEditor, public juce::Timer
 {
