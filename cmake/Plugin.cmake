@@ -40,16 +40,21 @@ target_compile_definitions(VelnTesso
         JUCE_MODAL_LOOPS_PERMITTED=0)
 
 # The mascot and any other pictures under resources/ are compiled in as binary data.
-# The factory presets under resources/presets are compiled in the same way.
+# The factory presets under resources/presets are compiled in the same way, and so are the
+# stand-in typefaces, taken from the system's font packages.
+include(cmake/Fonts.cmake)
 file(GLOB VELN_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.png"
     "${PROJECT_SOURCE_DIR}/resources/presets/*.velnpreset")
 if(VELN_RESOURCES)
     juce_add_binary_data(VelnTessoData HEADER_NAME "BinaryData.h" NAMESPACE BinaryData
-        SOURCES ${VELN_RESOURCES})
+        SOURCES ${VELN_RESOURCES} ${VELN_FONT_FILES})
     set_target_properties(VelnTessoData PROPERTIES POSITION_INDEPENDENT_CODE ON
         C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(VelnTesso PRIVATE VelnTessoData)
     target_compile_definitions(VelnTesso PUBLIC VELN_HAS_BINARY_DATA=1)
+    if(VELN_FONT_FILES)
+        target_compile_definitions(VelnTesso PUBLIC VELN_HAS_EMBEDDED_FONTS=1)
+    endif()
 endif()
 
 target_link_libraries(VelnTesso
@@ -76,6 +81,12 @@ endif()
 # shared code (and every other deliverable) stays as it is.
 target_sources(VelnTesso_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/source/processor/standalone/VelnStandaloneApp.cpp")
 target_compile_definitions(VelnTesso_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
+# The typefaces' licences travel with both deliverables: inside the VST3 bundle's resources,
+# and next to the standalone program.
+veln_ship_font_licences(VelnTesso_VST3
+    "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>/Contents/Resources/licences")
+veln_ship_font_licences(VelnTesso_Standalone "$<TARGET_FILE_DIR:VelnTesso_Standalone>/licences")
 
 # Copies the built bundle into the per-user VST3 folder; run by the set-up script.
 add_custom_target(install_vst3

@@ -73,7 +73,7 @@ end_stage
 
 begin_stage "Build (ASan + UBSan + libFuzzer)"
 configure_clang build-asan address
-build build-asan -j"$jobs" --target engine_tests plugin_tests reliability_tests realtime_tests \
+build build-asan -j"$jobs" --target engine_tests plugin_tests window_tests reliability_tests realtime_tests \
     thread_stress_tests fuzz_state fuzz_preset fuzz_process
 end_stage
 

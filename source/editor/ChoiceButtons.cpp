@@ -1,10 +1,62 @@
 #include "ChoiceButtons.h"
 
+#include "AccessibleText.h"
+#include "Drawing.h"
 #include "VelnFonts.h"
 
 namespace
 {
 constexpr int columnGap = 5;
+
+/** One segment: a radio button for screen readers, named after its choice as the host shows
+    it, checked while its choice is on; pressing it chooses it. */
+class ChoiceButton : public juce::TextButton
+{
+public:
+    ChoiceButton (ChoiceButtons& ownerGroup, int choiceIndex, const juce::String& caption)
+        : juce::TextButton (caption)
+        , group (ownerGroup)
+        , index (choiceIndex)
+    {
+        setButtonText (caption);
+        // The group takes the focus for all its buttons; a click takes none.
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        struct Handler : juce::AccessibilityHandler
+        {
+            explicit Handler (ChoiceButton& b)
+                : juce::AccessibilityHandler (
+                      b, juce::AccessibilityRole::radioButton,
+                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                              [&b] { b.group.choose (b.index); }))
+                , button (b)
+            {
+            }
+
+            juce::AccessibleState getCurrentState() const override
+            {
+                auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+                return button.getToggleState() ? state.withChecked() : state;
+            }
+
+            ChoiceButton& button;
+        };
+        return std::make_unique<Handler> (*this);
+    }
+
+    ChoiceButtons& group;
+    const int index;
+};
+
+/** The choice's name as the host shows it (the caption may be shortened or styled). */
+juce::String choiceName (juce::RangedAudioParameter& parameter, int index)
+{
+    return parameter.getText (parameter.convertTo0to1 ((float)index), 0);
+}
 
 /** Gives every column its ideal width if that exceeds an even share of what the wider
     columns leave over, and the even share otherwise. */
@@ -51,6 +103,7 @@ std::vector<float> shareWidths (const std::vector<float>& ideal, float available
 ChoiceButtons::ChoiceButtons (juce::RangedAudioParameter& parameter, const juce::StringArray& captions,
                               int numColumns)
     : columns (juce::jmax (1, numColumns))
+    , choiceParameter (parameter)
     , attachment (
           parameter,
           [this] (float value)
@@ -62,13 +115,90 @@ ChoiceButtons::ChoiceButtons (juce::RangedAudioParameter& parameter, const juce:
 {
     for (int i = 0; i < captions.size(); ++i)
     {
-        auto* button = buttons.add (new juce::TextButton (captions[i]));
-        button->setButtonText (captions[i]);
-        button->onClick = [this, i] { attachment.setValueAsCompleteGesture ((float)i); };
+        auto* button = buttons.add (new ChoiceButton (*this, i, captions[i]));
+        button->setTitle (choiceName (parameter, i));
+        button->onClick = [this, i] { choose (i); };
         addAndMakeVisible (button);
     }
 
     attachment.sendInitialUpdate();
+
+    setTitle (parameter.getName (64));
+    // Screen readers list the buttons inside the group; Tab still stops once, on the group.
+    setFocusContainerType (FocusContainerType::focusContainer);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void ChoiceButtons::choose (int index)
+{
+    attachment.setValueAsCompleteGesture ((float)index);
+}
+
+//==============================================================================
+bool ChoiceButtons::keyPressed (const juce::KeyPress& key)
+{
+    if (buttons.isEmpty() || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
+    {
+        choose (marked);
+        return true;
+    }
+
+    // In a grid the vertical arrows move by a row; in a single row they move like the others.
+    const auto rowStep = buttons.size() > columns ? columns : 1;
+    auto target = marked;
+    if (code == juce::KeyPress::leftKey)
+        target = marked - 1;
+    else if (code == juce::KeyPress::rightKey)
+        target = marked + 1;
+    else if (code == juce::KeyPress::upKey)
+        target = marked - rowStep;
+    else if (code == juce::KeyPress::downKey)
+        target = marked + rowStep;
+    else if (code == juce::KeyPress::homeKey)
+        target = 0;
+    else if (code == juce::KeyPress::endKey)
+        target = buttons.size() - 1;
+    else
+        return false;
+
+    if (juce::isPositiveAndBelow (target, buttons.size()) && target != marked)
+    {
+        marked = target;
+        repaint();
+    }
+    return true;
+}
+
+void ChoiceButtons::focusGained (FocusChangeType)
+{
+    // The mark starts on the choice that is on.
+    marked = juce::jlimit (0, juce::jmax (0, buttons.size() - 1),
+                           juce::roundToInt (choiceParameter.convertFrom0to1 (choiceParameter.getValue())));
+    repaint();
+}
+
+void ChoiceButtons::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+void ChoiceButtons::paintOverChildren (juce::Graphics& g)
+{
+    if (hasKeyboardFocus (false) && juce::isPositiveAndBelow (marked, buttons.size()))
+        drawFocusMark (g, buttons[marked]->getBounds().toFloat().reduced (0.5f), 4.0f);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ChoiceButtons::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<AccessibleText> ([this] { return choiceParameter.getCurrentValueAsText(); })});
 }
 
 ChoiceButtons::~ChoiceButtons() = default;

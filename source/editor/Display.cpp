@@ -16,9 +16,43 @@ constexpr float headDistance = 0.0875f;
 Display::Display()
 {
     setInterceptsMouseClicks (false, false);
+    setTitle ("Pass display");
 }
 
 Display::~Display() = default;
+
+juce::String Display::describe() const
+{
+    int inFlight = 0;
+    for (const auto& pass : passes)
+        inFlight += pass.isVisible() ? 1 : 0;
+
+    const auto passText = inFlight == 0   ? juce::String ("No passes in flight")
+                          : inFlight == 1 ? juce::String ("1 pass in flight")
+                                          : juce::String (inFlight) + " passes in flight";
+    const auto tempoSource = hostSync ? "tempo from the host" : "own tempo";
+    // The readout's number, without its prefix and unit.
+    const auto bpm =
+        tempoText.fromFirstOccurrenceOf (" ", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+    return passText + "; " + tempoSource + (bpm.isNotEmpty() ? ", " + bpm + " BPM." : juce::String ("."));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Display::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (Display& d)
+            : juce::AccessibilityHandler (d, juce::AccessibilityRole::image)
+            , display (d)
+        {
+        }
+
+        juce::String getDescription() const override { return display.describe(); }
+
+        Display& display;
+    };
+    return std::make_unique<Handler> (*this);
+}
 
 void Display::resized()
 {

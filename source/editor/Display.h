@@ -11,7 +11,8 @@
     trail for each pass, a status strip, and a short-lived value pop-up while a knob turns.
 
     The owner copies the engine's passes into `passes` on every tick, calls updateTrails,
-    sets the status fields and repaints when something changed. */
+    sets the status fields and repaints when something changed. Screen readers see it as a
+    picture described in words. */
 class Display : public VelnScreen
 {
 public:
@@ -20,6 +21,11 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** What screen readers hear of the picture: the passes in flight and where the tempo
+        comes from. */
+    juce::String describe() const;
     void paintBackdrop (juce::Graphics&) override;
     void paintPasses (juce::Graphics&) override;
 
@@ -41,6 +47,7 @@ public:
 
     CachedLayer backdrop;
     bool active = false;
+    bool hostSync = false; // the tempo comes from the host rather than the engine's own clock
     juce::String tempoText;
     juce::String patternText;
     juce::String popupTitle;

@@ -93,3 +93,11 @@ void drawSpacedText (juce::Graphics& g, juce::Rectangle<float> area, const juce:
     g.setFont (spacedDisplayFont (height, 0.14f));
     g.drawText (text, area, justification, false);
 }
+
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+{
+    g.setColour (Palette::accent.withAlpha ((uint8)56));
+    g.drawRoundedRectangle (area, corner, 3.0f);
+    g.setColour (Palette::accent.withAlpha ((uint8)204));
+    g.drawRoundedRectangle (area, corner, 1.0f);
+}

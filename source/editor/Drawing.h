@@ -24,3 +24,7 @@ void drawSpacedText (juce::Graphics&, juce::Rectangle<float> area, const juce::S
 /** Shrinks (or stretches) a picture by averaging the areas each destination pixel covers,
     which keeps small renderings of a large picture sharp and free of aliasing. */
 juce::Image downscaleImage (const juce::Image& source, int width, int height);
+
+/** The keyboard focus mark: a thin red outline with a faint red glow, drawn around the
+    control (or the part of it) that has the keyboard focus. */
+void drawFocusMark (juce::Graphics&, juce::Rectangle<float> area, float corner);

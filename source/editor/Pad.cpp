@@ -1,5 +1,6 @@
 #include "Pad.h"
 
+#include "AccessibleText.h"
 #include "ColourShades.h"
 #include "Drawing.h"
 #include "Palette.h"
@@ -35,6 +36,11 @@ Pad::Pad()
 #endif
     mascotAspect = (float)mascot.getWidth() / (float)juce::jmax (1, mascot.getHeight());
     lastTick = juce::Time::getMillisecondCounterHiRes();
+
+    // Only Tab brings the focus here: a click must not leave keys a host needs (Space) with
+    // the window.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 Pad::~Pad() = default;
@@ -52,18 +58,102 @@ void Pad::mouseExit (const juce::MouseEvent&)
 
 void Pad::mouseDown (const juce::MouseEvent&)
 {
+    if (!pressed)
+    {
+        press();
+        return;
+    }
+
+    // Already down from a key or a tap: the mouse takes the hold over until it comes up.
+    keyHolding = 0;
+    tapTicksLeft = 0;
+}
+
+void Pad::mouseUp (const juce::MouseEvent&)
+{
+    if (pressed)
+        release();
+}
+
+void Pad::press()
+{
     pressed = true;
     if (onPress != nullptr)
         onPress (true);
     repaint();
 }
 
-void Pad::mouseUp (const juce::MouseEvent&)
+void Pad::release()
 {
     pressed = false;
+    keyHolding = 0;
+    tapTicksLeft = 0;
     if (onPress != nullptr)
         onPress (false);
     repaint();
+}
+
+//==============================================================================
+bool Pad::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    if (key.getModifiers().isAnyModifierKeyDown() ||
+        (code != juce::KeyPress::spaceKey && code != juce::KeyPress::returnKey))
+        return false;
+
+    // The key repeats while held: only its first press counts, and never over the mouse.
+    if (!pressed)
+    {
+        keyHolding = code;
+        press();
+    }
+    return true;
+}
+
+bool Pad::keyStateChanged (bool isKeyDown)
+{
+    if (keyHolding == 0 || isKeyDown || juce::KeyPress::isKeyCurrentlyDown (keyHolding))
+        return false;
+
+    release();
+    return true;
+}
+
+void Pad::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void Pad::focusLost (FocusChangeType)
+{
+    // A key that comes up elsewhere would never end the hold.
+    if (keyHolding != 0)
+        release();
+    repaint();
+}
+
+void Pad::tap()
+{
+    if (pressed)
+        return;
+
+    press();
+    tapTicksLeft = tapTicks;
+}
+
+void Pad::tickTap()
+{
+    if (tapTicksLeft > 0 && --tapTicksLeft == 0)
+        release();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Pad::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { tap(); }),
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<AccessibleText> ([this] { return holdText(); })});
 }
 
 bool Pad::hitTest (int x, int y)
@@ -91,6 +181,7 @@ int Pad::layerKeyFor (bool isPressed, bool isLit, bool mouseOver)
 
 bool Pad::updateBeat (bool attackActive, bool holdOn, double tempo, double nowMs)
 {
+    holdIsOn = holdOn;
     auto newLit = false;
     auto phase = 0.0;
 
@@ -149,6 +240,12 @@ void Pad::paintWithHover (juce::Graphics& g, bool mouseOver)
     if (!glossLayer.isValidFor (box.getWidth(), box.getHeight(), scale))
         renderGloss (box, scale);
     glossLayer.drawAt (g, (float)box.getX(), (float)box.getY());
+
+    if (hasKeyboardFocus (false))
+    {
+        const auto ring = cx - 7.5f; // just outside the metal bezel, on whole pixels
+        drawFocusMark (g, {cx - ring, cx - ring, 2.0f * ring, 2.0f * ring}, ring);
+    }
 }
 
 void Pad::renderFace (int width, int height, float scale, bool mouseOver)

@@ -11,6 +11,9 @@ struct DisplayPass
 {
     float x = 0.0f, y = 0.0f, level = 0.0f;
     int32_t id = 0;
+
+    /** Whether the pass is loud enough to be shown (and so counts as in flight). */
+    bool isVisible() const noexcept { return level > 0.002f; }
 };
 
 /** The recent positions of the pass in one voice slot, newest at `head`, in a ring of 24. */
@@ -30,7 +33,7 @@ struct PassTrail
         trail changed. */
     bool update (const DisplayPass& pass)
     {
-        if (pass.level > 0.002f)
+        if (pass.isVisible())
         {
             if (pass.id != id)
             {

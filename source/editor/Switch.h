@@ -5,7 +5,9 @@
 
 #include <memory>
 
-/** One latching button bound to a bool parameter; its red light shows the parameter's state. */
+/** One latching button bound to a bool parameter; its red light shows the parameter's state.
+    From the keyboard Space or Return flips it; screen readers see a toggle named after the
+    parameter, reading "On" or "Off". */
 class Switch : public juce::Component
 {
 public:
@@ -14,8 +16,24 @@ public:
     ~Switch() override;
 
     void resized() override;
+    void paintOverChildren (juce::Graphics&) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    juce::TextButton button;
+    /** The button, flipped at once by Space or Return (a plain button only knows Return, and
+        flips later, as a queued click), and a toggle to screen readers. */
+    class LatchButton : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+        bool keyPressed (const juce::KeyPress&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        /** Flips the button at once, as one click: one change gesture. */
+        void flip();
+    };
+
+    LatchButton button;
     std::unique_ptr<juce::ButtonParameterAttachment> attachment;
 
 private:

@@ -1,6 +1,7 @@
 #include "PresetBar.h"
 
 #include "ColourShades.h"
+#include "Drawing.h"
 #include "Palette.h"
 #include "PresetBarZones.h"
 #include "PresetNameText.h"
@@ -35,6 +36,25 @@ PresetBar::PresetBar (PresetState& state, const juce::String& folderPath)
 {
     setTooltip ("Presets: the arrows step through your presets, the name opens the list, SAVE stores the "
                 "current settings. A star means the settings changed since.");
+    setTitle ("Presets");
+    setFocusContainerType (FocusContainerType::focusContainer); // screen readers list the parts inside
+
+    previousPart.onPress = [this] { choosePreset (store.neighbour (-1)); };
+    namePart.onPress = [this] { showMenu(); };
+    nextPart.onPress = [this] { choosePreset (store.neighbour (+1)); };
+    savePart.onPress = [this] { save(); };
+    namePart.valueText = [this]
+    {
+        const auto name = presetState.getPresetName();
+        return (name.isEmpty() ? juce::String ("Default settings") : name) + (showStar ? ", modified" : "");
+    };
+
+    int order = 0;
+    for (auto* part : {&previousPart, &namePart, &nextPart, &savePart})
+    {
+        part->setExplicitFocusOrder (++order);
+        addAndMakeVisible (part);
+    }
 }
 
 PresetBar::~PresetBar() = default;
@@ -261,9 +281,14 @@ void PresetBar::open (std::unique_ptr<PresetDialog> newDialog)
     dialog = std::move (newDialog);
     auto* shown = dialog.get();
 
+    // Whatever had the keyboard focus (a part of the bar, from the keyboard) gets it back.
+    SafePointer<juce::Component> focusBefore (getCurrentlyFocusedComponent());
+    if (focusBefore != nullptr && !parent->isParentOf (focusBefore))
+        focusBefore = nullptr;
+
     // Closing is triggered from inside the dialog's own handlers, so it is only hidden here and
     // deleted once those have returned.
-    shown->onClose = [bar = SafePointer<PresetBar> (this), shown]
+    shown->onClose = [bar = SafePointer<PresetBar> (this), shown, focusBefore]
     {
         if (bar == nullptr || bar->dialog.get() != shown)
             return;
@@ -272,6 +297,9 @@ void PresetBar::open (std::unique_ptr<PresetDialog> newDialog)
         closing->setVisible (false);
         if (auto* owner = closing->getParentComponent())
             owner->removeChildComponent (closing.get());
+
+        if (focusBefore != nullptr && focusBefore->isShowing())
+            focusBefore->grabKeyboardFocus();
 
         juce::MessageManager::callAsync ([closing] {});
     };
@@ -292,6 +320,20 @@ void PresetBar::open (std::unique_ptr<PresetDialog> newDialog)
 }
 
 //==============================================================================
+void PresetBar::resized()
+{
+    const PresetBarZones zones (getWidth(), getHeight());
+    previousPart.setBounds (zones.left);
+    namePart.setBounds (zones.name);
+    nextPart.setBounds (zones.right);
+    savePart.setBounds (zones.save);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetBar::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
 int PresetBar::zoneAt (juce::Point<int> position) const
 {
     return PresetBarZones (getWidth(), getHeight()).zoneAt (position);
@@ -353,6 +395,10 @@ void PresetBar::paint (juce::Graphics& g)
     paintRaisedButton (g, PresetBarZones::rightArrow);
     paintRaisedButton (g, PresetBarZones::saveButton);
     paintNameBox (g);
+
+    for (auto* part : {&previousPart, &namePart, &nextPart, &savePart})
+        if (part->hasKeyboardFocus (false))
+            drawFocusMark (g, part->getBounds().toFloat().reduced (0.5f), part == &namePart ? 3.0f : 4.0f);
 }
 
 void PresetBar::paintRaisedButton (juce::Graphics& g, int zone)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetBarPart.h"
 #include "PresetDialog.h"
 #include "PresetState.h"
 #include "PresetStore.h"
@@ -11,7 +12,10 @@
 /** The strip at the top of the window through which presets are browsed, saved and deleted:
     a left arrow, a name box that opens the preset menu, a right arrow and SAVE. Results show
     for a moment as short red texts in place of the name; questions and the one error message
-    open a PresetDialog over the whole editor. The owner calls tick() on its display timer. */
+    open a PresetDialog over the whole editor. The owner calls tick() on its display timer.
+
+    For the keyboard and screen readers the four parts are PresetBarPart children over their
+    zones: Tab visits them in turn, Space or Return presses them. */
 class PresetBar : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -24,6 +28,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Brings the name box and star up to date and ends a flash after its time. */
     void tick();
@@ -74,6 +80,11 @@ public:
     int pressZone = 0;
     bool showStar = false;
     bool menuOpen = false;
+
+    PresetBarPart previousPart{juce::AccessibilityRole::button, "Previous preset"};
+    PresetBarPart namePart{juce::AccessibilityRole::comboBox, "Preset"};
+    PresetBarPart nextPart{juce::AccessibilityRole::button, "Next preset"};
+    PresetBarPart savePart{juce::AccessibilityRole::button, "Save preset"};
 
 private:
     int zoneAt (juce::Point<int> position) const;

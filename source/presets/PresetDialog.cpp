@@ -28,7 +28,9 @@ PresetDialog::PresetDialog (Question q, std::function<void (const juce::String&)
 {
     setWantsKeyboardFocus (true);
 
+    setTitle (question.title);
     cancelButton.setButtonText ("CANCEL");
+    cancelButton.setTitle ("Cancel");
     confirmButton.setButtonText (question.confirmText);
     confirmButton.setToggleState (true, juce::dontSendNotification); // drawn lit, as the primary button
 
@@ -56,6 +58,7 @@ PresetDialog::PresetDialog (Question q, std::function<void (const juce::String&)
         field.setIndents (10, 7);
         field.setInputRestrictions (maxTextLength);
         field.setText (question.initialText, false);
+        field.setTitle (question.message.trimCharactersAtEnd (":"));
 
         field.onTextChange = [this]
         {
@@ -91,6 +94,27 @@ void PresetDialog::resized()
     field.setBounds (centre - 176, panel.getY() + 88, 352, 34);
     cancelButton.setBounds (centre - 58, panel.getBottom() - 50, 112, 32);
     confirmButton.setBounds (centre + 64, panel.getBottom() - 50, 112, 32);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetDialog::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (PresetDialog& d)
+            : juce::AccessibilityHandler (d, juce::AccessibilityRole::dialogWindow)
+            , dialog (d)
+        {
+        }
+
+        juce::String getDescription() const override
+        {
+            return dialog.error.isEmpty() ? dialog.question.message
+                                          : dialog.question.message + " " + dialog.error;
+        }
+
+        PresetDialog& dialog;
+    };
+    return std::make_unique<Handler> (*this);
 }
 
 //==============================================================================

@@ -6,7 +6,8 @@
 
 /** A question or message drawn over the whole editor: a small panel with a title, a message,
     optionally a one-line text field, and CANCEL / confirm buttons, over a dimmed window.
-    The preset bar creates it, sets onClose and puts it on top of the editor. */
+    The preset bar creates it, sets onClose and puts it on top of the editor. Screen readers
+    see a dialog titled as the panel, described by its message (and error, if any). */
 class PresetDialog : public juce::Component
 {
 public:
@@ -28,6 +29,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Confirms: checks the text, and unless that gives an error, closes and hands the text on. */
     void accept();

@@ -119,7 +119,7 @@ TEST (FaceplateLayout, ChildrenSitAtTheirFixedBounds)
         expectedOrder.push_back (c);
 
     std::vector<juce::Component*> shown;
-    for (auto* child : faceplate.getChildren())
+    for (auto* child : faceplate.content.getChildren())
         if (child != &faceplate.tooltipWindow)
             shown.push_back (child);
     EXPECT_EQ (shown, expectedOrder);

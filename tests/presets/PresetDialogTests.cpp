@@ -1,5 +1,6 @@
 #include "PresetBarTestSupport.h"
 #include "PresetDialog.h"
+#include "VelnLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +188,46 @@ TEST (PresetDialog, AcceptCallbackRunsAfterCloseEvenWhenClosingDisposesOfTheDial
     dialog->accept();
 
     EXPECT_EQ (calls, juce::StringArray ({"close", "accept My preset"}));
+}
+
+TEST (PresetDialog, TheFieldDrawsItsTextInsideItself)
+{
+    VelnLookAndFeel lookAndFeel;
+    DialogProbe question (nameQuestion);
+    auto& dialog = *question.dialog;
+    dialog.setLookAndFeel (&lookAndFeel); // the window's: a dark outline round the field
+    const auto field = dialog.field.getBounds();
+
+    for (const auto scale : {1, 2})
+    {
+        juce::Image image (juce::Image::ARGB, 900 * scale, 490 * scale, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float)scale));
+            dialog.paintEntireComponent (g, false);
+        }
+
+        // Rows of the field holding light text pixels, left of the field's middle (the text
+        // "My preset" starts at the left indent).
+        int top = -1, bottom = -1;
+        for (int y = field.getY() * scale; y < field.getBottom() * scale; ++y)
+            for (int x = (field.getX() + 4) * scale; x < field.getCentreX() * scale; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getRed() > 140 && c.getGreen() > 140 && c.getBlue() > 140)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+
+        SCOPED_TRACE (juce::String (scale) + "x");
+        ASSERT_GE (top, 0) << "no text in the field";
+        // Clear of the field's frame above and below, and roughly centred in it.
+        EXPECT_GE (top, (field.getY() + 5) * scale);
+        EXPECT_LE (bottom, (field.getBottom() - 5) * scale);
+        EXPECT_NEAR ((top + bottom) / 2.0, field.getCentreY() * scale, 4.0 * scale);
+    }
+    dialog.setLookAndFeel (nullptr);
 }

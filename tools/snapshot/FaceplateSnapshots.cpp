@@ -62,6 +62,13 @@ void play (VelnProcessor& processor, PlayingHost& host, Window& window, double s
     }
 }
 
+/** A window at the standard size whatever size the user chose: its size settings are a file
+    that does not exist. */
+juce::File noWindowSettings()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getNonexistentChildFile ("veln-snapshot-window", ".settings", false);
+}
 } // namespace
 
 void snapshotFaceplate (Snapshotter& out)
@@ -69,7 +76,7 @@ void snapshotFaceplate (Snapshotter& out)
     // A freshly opened window: defaults, no host yet.
     {
         VelnProcessor processor;
-        Window window (processor, makeFaceplateSpec());
+        Window window (processor, makeFaceplateSpec(), noWindowSettings());
         out.save ("window-idle", window);
 
         // The pad held with the host stopped: it glows but does not hop.
@@ -77,6 +84,31 @@ void snapshotFaceplate (Snapshotter& out)
         window.timerCallback();
         out.save ("window-hold", window);
         window.pad.onPress (false);
+    }
+
+    // The keyboard's focus mark on each kind of control. Only a window on the screen has the
+    // keyboard focus, so these need a display (the tool runs under xvfb-run).
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        VelnProcessor processor;
+        Window window (processor, makeFaceplateSpec(), noWindowSettings());
+        window.addToDesktop (0);
+        window.setVisible (true);
+
+        const std::pair<const char*, juce::Component*> focused[] = {
+            {"window-focus-preset", &window.presetBar.namePart},
+            {"window-focus-attack", &window.attackButtons},
+            {"window-focus-pad", &window.pad},
+            {"window-focus-switch", &window.continuousSwitch.button},
+            {"window-focus-knob", &window.knobs[1]->slider},
+        };
+        for (const auto& [name, control] : focused)
+        {
+            control->grabKeyboardFocus();
+            if (control->hasKeyboardFocus (false))
+                out.save (name, window);
+        }
+        window.removeFromDesktop();
     }
 
     // A Whirlwind held by MIDI while the host plays: passes circle the head.
@@ -88,9 +120,17 @@ void snapshotFaceplate (Snapshotter& out)
         setPlain (processor.parameters, "continuous", 0.0f);
         setPlain (processor.parameters, "rate", 3.0f); // 1/16
 
-        Window window (processor, makeFaceplateSpec());
+        Window window (processor, makeFaceplateSpec(), noWindowSettings());
         play (processor, host, window, 1.3, 62);
         out.save ("window-attack", window);
+
+        // The sizes a user may choose besides the standard one.
+        for (auto percent : {75, 150, 200})
+        {
+            window.setWindowSize (percent);
+            out.save ("window-size-" + juce::String (percent), window);
+        }
+        window.setWindowSize (100);
 
         // Turning a knob opens the value pop-up over the passes.
         setPlain (processor.parameters, "intensity", -3.0f);

@@ -12,6 +12,7 @@
 #include "Switch.h"
 #include "VelnLookAndFeel.h"
 #include "VelnProcessor.h"
+#include "WindowManagerAtoms.h"
 
 #include <cmath>
 #include <cstdio>
@@ -177,6 +178,7 @@ void snapshotMenusAndTips (Snapshotter& out, VelnLookAndFeel& lnf)
 
 int main (int argc, char** argv)
 {
+    createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     Snapshotter out;
