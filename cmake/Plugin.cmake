@@ -52,8 +52,10 @@ if(VELN_RESOURCES)
         C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(VelnTesso PRIVATE VelnTessoData)
     target_compile_definitions(VelnTesso PUBLIC VELN_HAS_BINARY_DATA=1)
+    # Only the font code needs to know; a flag on the whole shared code would rebuild JUCE.
     if(VELN_FONT_FILES)
-        target_compile_definitions(VelnTesso PUBLIC VELN_HAS_EMBEDDED_FONTS=1)
+        set_source_files_properties("${PROJECT_SOURCE_DIR}/source/editor/VelnFonts.cpp"
+            PROPERTIES COMPILE_DEFINITIONS VELN_HAS_EMBEDDED_FONTS=1)
     endif()
 endif()
 
