@@ -21,17 +21,15 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-/** Runs the message loop (the display timer ticks) for at least `milliseconds`, and on until
-    `done` holds: the pass conditions wait for what they need, however slow the machine. */
+/** Runs the message loop for at least `rounds` rounds (an idle round sleeps a millisecond, so
+    the display timer gets to tick), and on until `done` holds: the pass conditions wait for what
+    they need, counted, however slow the machine. */
 void pumpMessages (
-    int milliseconds, const std::function<bool()>& done = [] { return true; })
+    int rounds, const std::function<bool()>& done = [] { return true; })
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-    do
-    {
+    for (int round = 0; round < rounds || !done(); ++round)
         if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
-    } while (juce::Time::getMillisecondCounter() < end || !done());
 }
 
 struct PlayingHost : juce::AudioPlayHead
