@@ -1,4 +1,4 @@
-# Both deliverables (VST3 and standalone) and their shared-code library "VelnTesso", which
+# The deliverables (VST3, LV2 and standalone) and their shared-code library "VelnTesso", which
 # compiles JUCE once; the tools and tests link that same library.
 juce_add_plugin(VelnTesso
     PRODUCT_NAME "VELN Tesso"
@@ -9,7 +9,8 @@ juce_add_plugin(VelnTesso
     VERSION 0.8.2
     PLUGIN_MANUFACTURER_CODE Orva
     PLUGIN_CODE VlnT
-    FORMATS VST3 Standalone
+    FORMATS VST3 LV2 Standalone
+    LV2URI "https://orvaneaudio.com/plugins/veln-tesso"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT FALSE
@@ -74,10 +75,15 @@ target_link_libraries(VelnTesso
 # both exported, say, the same library template or class would have the dynamic linker bind one
 # plug-in's calls to the other's code. (ELF linkers; other platforms export by declaration.)
 if(UNIX AND NOT APPLE)
-    target_link_options(VelnTesso_VST3 PRIVATE
-        "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
-    set_property(TARGET VelnTesso_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
+    foreach(format VST3 LV2)
+        string(TOLOWER ${format} map_name)
+        set(exports_map "${PROJECT_SOURCE_DIR}/cmake/${map_name}-exports.map")
+        target_link_options(VelnTesso_${format} PRIVATE "LINKER:--version-script=${exports_map}")
+        set_property(TARGET VelnTesso_${format} APPEND PROPERTY LINK_DEPENDS "${exports_map}")
+    endforeach()
 endif()
+
+include(cmake/Lv2Wrapper.cmake)
 
 # The standalone application class is ours; only the standalone target compiles it, so the
 # shared code (and every other deliverable) stays as it is.
@@ -88,6 +94,8 @@ target_compile_definitions(VelnTesso_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_S
 # and next to the standalone program.
 veln_ship_font_licences(VelnTesso_VST3
     "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>/Contents/Resources/licences")
+veln_ship_font_licences(VelnTesso_LV2
+    "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/licences")
 veln_ship_font_licences(VelnTesso_Standalone "$<TARGET_FILE_DIR:VelnTesso_Standalone>/licences")
 
 # Copies the built bundle into the per-user VST3 folder; run by the set-up script.
@@ -96,6 +104,14 @@ add_custom_target(install_vst3
     COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/VELN Tesso.vst3"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" "$ENV{HOME}/.vst3/VELN Tesso.vst3"
     DEPENDS VelnTesso_VST3
+    VERBATIM)
+
+# Copies the built bundle into the per-user LV2 folder; run by the set-up script.
+add_custom_target(install_lv2
+    COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.lv2"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.lv2/VELN Tesso.lv2"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" "$ENV{HOME}/.lv2/VELN Tesso.lv2"
+    DEPENDS VelnTesso_LV2
     VERBATIM)
 
 # Tools and tests link the shared code the way JUCE's own wrapper targets do: its include

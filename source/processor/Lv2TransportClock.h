@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+/** What one LV2 time:Position message says. Hosts send only what they know, so every field may
+    be missing; eventFrame is where in the block the message arrived. Beat fields count in the
+    host's beat unit (a 6/8 bar holds six beats), not in quarter notes. */
+struct Lv2TimePosition
+{
+    std::optional<double> speed;
+    std::optional<double> beatsPerMinute;
+    std::optional<double> beatsPerBar;
+    std::optional<double> beatUnit;
+    std::optional<int64_t> bar;
+    std::optional<double> barBeat;
+    std::optional<double> beat;
+    std::optional<int64_t> frame;
+    int eventFrame = 0;
+};
+
+/** The host's transport as a plug-in play head must report it, rebuilt from LV2 time
+    positions.
+
+    An LV2 host sends a position only when something changes: the transport starts, stops or
+    jumps, or the tempo or meter changes. Between those messages the plug-in is expected to
+    run the clock on by itself. This class keeps the last position and advances it by each
+    block's length, turns beat counts into quarter notes, and takes the beat position from
+    "bar" plus "barBeat" when a host sends no "beat" (some send only those two).
+
+    Call beginBlock at the top of every block, then receive for each position message in it,
+    then read current() for the block. Plain C++: no allocation, no locks, no exceptions. */
+class Lv2TransportClock
+{
+public:
+    struct Position
+    {
+        bool playing = false;
+        std::optional<double> bpm;
+        std::optional<int> numerator;
+        std::optional<int> denominator;
+        std::optional<double> ppq;          // quarter notes at the block's first sample
+        std::optional<double> ppqBarStart;  // quarter notes at the start of the bar holding ppq
+        std::optional<int64_t> bar;         // bars counted from 0
+        std::optional<int64_t> frame;       // the host's sample position at the block's first sample
+    };
+
+    explicit Lv2TransportClock (double sampleRate) noexcept;
+
+    /** Forgets everything heard, e.g. when the host activates the plug-in anew. */
+    void forget() noexcept;
+
+    /** Runs the clock on by the previous block's length, then starts a block of numSamples. */
+    void beginBlock (int numSamples) noexcept;
+
+    /** Takes in a position message that arrived in the current block. */
+    void receive (const Lv2TimePosition& message) noexcept;
+
+    /** False until the host has sent a position; a play head then reports none at all. */
+    bool isKnown() const noexcept { return known; }
+
+    const Position& current() const noexcept { return position; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    void advance (double samples) noexcept;
+    double quartersPerBeat() const noexcept;
+    std::optional<double> quartersPerBar() const noexcept;
+
+    double sampleRate;
+    double speed = 0.0;
+    std::optional<double> beatsPerBar;
+    int samplesInBlock = 0;
+    bool known = false;
+    Position position;
+};
