@@ -5,7 +5,8 @@
 
 /** What one LV2 time:Position message says. Hosts send only what they know, so every field may
     be missing; eventFrame is where in the block the message arrived. Beat fields count in the
-    host's beat unit (a 6/8 bar holds six beats), not in quarter notes. */
+    host's beat unit (a 6/8 bar holds six beats), not in quarter notes; the tempo, as hosts send
+    it whatever the meter, counts quarter notes a minute. */
 struct Lv2TimePosition
 {
     std::optional<double> speed;
