@@ -14,6 +14,8 @@ packages=(
     # Packages: icons drawn from the mascot's SVG, and the checks on the .deb and desktop entry.
     librsvg2-bin lintian desktop-file-utils
     x11-utils # xwininfo: the standalone application's window in its test
+    # LV2: the reference tools and host library that read and run the plug-in in its tests.
+    lilv-utils lv2-dev sordi liblilv-dev
     # Stand-ins for the window's Windows typefaces, compiled in (see cmake/Fonts.cmake).
     fonts-opendin fonts-inconsolata fonts-open-sans
     # The sanitizer and fuzzing stages: clang 22 (bookworm-security) brings RealtimeSanitizer.
