@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The plug-in module must export its entry points and nothing of ours: in a host that loads two
 # plug-ins, an exported symbol of one can be bound to the other's code.
-# Usage: exported_symbols_test.sh <module.so> <source folder>
+# Usage: exported_symbols_test.sh <module.so> <source folder> <entry point>...
 set -euo pipefail
 module=${1:?module}
 sources=${2:?source folder}
+shift 2
+entry_points=("$@")
+[ ${#entry_points[@]} -gt 0 ] || { echo "FAIL: no entry points named"; exit 1; }
 
 exported=$(nm -D --defined-only "$module" | awk '{print $3}' | sort)
 if [ -z "$exported" ]; then
@@ -25,9 +28,9 @@ for name in $names BinaryData; do
     fi
 done
 
-expected=$(printf '%s\n' GetPluginFactory ModuleEntry ModuleExit | sort)
+expected=$(printf '%s\n' "${entry_points[@]}" | sort)
 if [ "$exported" != "$expected" ]; then
-    echo "FAIL: the module should export exactly GetPluginFactory, ModuleEntry and ModuleExit; it exports:"
+    echo "FAIL: the module should export exactly ${entry_points[*]}; it exports:"
     nm -DC --defined-only "$module" | head -20
     status=1
 fi
