@@ -1,11 +1,15 @@
 # `cmake --install` puts every deliverable where Linux hosts and desktops look for it, and the
 # packages (cmake/Packaging.cmake) are built from the same rules. Paths are relative to the
-# install prefix: lib/vst3 is where VST3 hosts look under /usr and /usr/local.
+# install prefix: lib/vst3 and lib/lv2 are where VST3 and LV2 hosts look under /usr and
+# /usr/local.
 set(VELN_COMMAND_NAME "veln-tesso")
 set(VELN_DOC_DIR "share/doc/${VELN_COMMAND_NAME}")
 
 install(DIRECTORY "${CMAKE_BINARY_DIR}/VelnTesso_artefacts/$<CONFIG>/VST3/VELN Tesso.vst3"
     DESTINATION "lib/vst3" USE_SOURCE_PERMISSIONS)
+
+install(DIRECTORY "${CMAKE_BINARY_DIR}/VelnTesso_artefacts/$<CONFIG>/LV2/VELN Tesso.lv2"
+    DESTINATION "lib/lv2" USE_SOURCE_PERMISSIONS)
 
 # A shell-friendly command name for the standalone application.
 install(PROGRAMS "$<TARGET_FILE:VelnTesso_Standalone>" DESTINATION bin RENAME "${VELN_COMMAND_NAME}")
@@ -38,7 +42,8 @@ install(FILES "${VELN_ICON_SOURCE}" DESTINATION share/icons/hicolor/scalable/app
 # install(TARGETS) would, keeping only what the dynamic linker needs.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(binary \"bin/${VELN_COMMAND_NAME}\" \"lib/vst3/VELN Tesso.vst3/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux/VELN Tesso.so\")
+        foreach(binary \"bin/${VELN_COMMAND_NAME}\" \"lib/vst3/VELN Tesso.vst3/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux/VELN Tesso.so\"
+                \"lib/lv2/VELN Tesso.lv2/libVELN Tesso.so\")
             execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()

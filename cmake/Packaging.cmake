@@ -6,8 +6,8 @@ set(CPACK_PACKAGE_VENDOR "Orvane Audio")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Audio effect that flies slices of sound past your head")
 set(CPACK_PACKAGE_DESCRIPTION
-    "VELN Tesso is a real-time stereo audio effect, as a VST3 plug-in and a\n"
-    "standalone application. Outside an attack it passes the sound through\n"
+    "VELN Tesso is a real-time stereo audio effect, as VST3 and LV2 plug-ins\n"
+    "and a standalone application. Outside an attack it passes the sound through\n"
     "untouched. During an attack it cuts the moving part of the sound into\n"
     "tempo-synced passes that fly past or around the listener's head, with\n"
     "Doppler, distance filtering, shaped air noise, and speaker panning or a\n"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the tarball from a build tree, checks their metadata and file
 # lists, runs lintian and desktop-file-validate, then unpacks the .deb into a temporary root (never
-# the machine's own folders) and loads the VST3 from there through the VST3 host tests.
-# Usage: package_test.sh <project root> <build folder> <vst3_host_tests> <version>
+# the machine's own folders) and loads the VST3 and the LV2 from there through the host tests,
+# the LV2 bundle test and, when given, the LV2 tests on the reference host library.
+# Usage: package_test.sh <project root> <build folder> <plugin_host_tests> <version> [<lv2_lilv_tests>]
 set -euo pipefail
 root=$(cd "${1:?project root}" && pwd)
 build=$(cd "${2:?build folder}" && pwd)
-host_tests=${3:?vst3_host_tests}
+host_tests=${3:?plugin_host_tests}
 version=${4:?version}
+lilv_tests=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -27,7 +29,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), expected $version"
 [ "$(field Section)" = "sound" ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
-field Description | grep -q "VST3" || fail "the description does not say what it is"
+field Description | grep -q "VST3 and LV2" || fail "the description does not say what it is"
 # Runtime dependencies come from the binaries: the libraries they link.
 for library in libc6 libfreetype6 libasound2 libpng16-16; do
     field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
@@ -37,6 +39,9 @@ files=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; print substr($0, 6) }' | 
 for expected in \
     "/usr/bin/veln-tesso" \
     "/usr/lib/vst3/VELN Tesso.vst3/Contents/$(uname -m)-linux/VELN Tesso.so" \
+    "/usr/lib/lv2/VELN Tesso.lv2/libVELN Tesso.so" \
+    "/usr/lib/lv2/VELN Tesso.lv2/manifest.ttl" \
+    "/usr/lib/lv2/VELN Tesso.lv2/dsp.ttl" \
     "/usr/share/applications/veln-tesso.desktop" \
     "/usr/share/icons/hicolor/48x48/apps/veln-tesso.png" \
     "/usr/share/icons/hicolor/256x256/apps/veln-tesso.png" \
@@ -59,11 +64,19 @@ lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 grep -q "^E:" "$work/lintian.txt" && fail "lintian reports errors"
 
-# Unpacked into a temporary root, the plug-in loads and runs from there.
+# Unpacked into a temporary root, the plug-ins load and run from there.
 dpkg-deb -x "$deb" "$work/root"
-VELN_VST3_BUNDLE="$work/root/usr/lib/vst3/VELN Tesso.vst3" HOME="$work/home" \
-    "$host_tests" --gtest_brief=1 > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "the packaged VST3 failed the host tests"; }
+export VELN_VST3_BUNDLE="$work/root/usr/lib/vst3/VELN Tesso.vst3"
+export VELN_LV2_BUNDLE="$work/root/usr/lib/lv2/VELN Tesso.lv2"
+HOME="$work/home" "$host_tests" --gtest_brief=1 > "$work/host.log" 2>&1 ||
+    { cat "$work/host.log"; fail "the packaged plug-ins failed the host tests"; }
 tail -1 "$work/host.log"
+bash "$root/tests/host/lv2_bundle_test.sh" "$VELN_LV2_BUNDLE" || fail "the packaged LV2 bundle failed its test"
+if [ -n "$lilv_tests" ]; then
+    HOME="$work/home" "$lilv_tests" --gtest_brief=1 > "$work/lilv.log" 2>&1 ||
+        { cat "$work/lilv.log"; fail "the packaged LV2 failed the tests on the reference host library"; }
+    tail -1 "$work/lilv.log"
+fi
 
 # The desktop entry starts the packaged command.
 command=$(grep '^Exec=' "$work/root/usr/share/applications/veln-tesso.desktop" | cut -d= -f2-)
@@ -71,5 +84,5 @@ out=$(env -u DISPLAY HOME="$work/home" PATH="$work/root/usr/bin:$PATH" $command 
     fail "the desktop entry's command does not run"
 [ "$out" = "VELN Tesso $version" ] || fail "the desktop entry's command says '$out'"
 
-[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry and the unpacked VST3"
+[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry and the unpacked VST3 and LV2"
 exit $status
