@@ -40,10 +40,10 @@ public:
         std::optional<double> bpm;
         std::optional<int> numerator;
         std::optional<int> denominator;
-        std::optional<double> ppq;          // quarter notes at the block's first sample
-        std::optional<double> ppqBarStart;  // quarter notes at the start of the bar holding ppq
-        std::optional<int64_t> bar;         // bars counted from 0
-        std::optional<int64_t> frame;       // the host's sample position at the block's first sample
+        std::optional<double> ppq;         // quarter notes at the block's first sample
+        std::optional<double> ppqBarStart; // quarter notes at the start of the bar holding ppq
+        std::optional<int64_t> bar;        // bars counted from 0
+        std::optional<int64_t> frame;      // the host's sample position at the block's first sample
     };
 
     explicit Lv2TransportClock (double sampleRate) noexcept;

@@ -156,7 +156,8 @@ TEST_P (PluginHost, ParametersAsEachFormatShowsThem)
         auto* p = isLv2() ? findParameter (*instance, expectedParameters[i][0]) : params[i];
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getName (100), expectedParameters[i][0]);
-        EXPECT_EQ (p->getCurrentValueAsText(), isLv2() ? lv2HostText (i) : juce::String (expectedParameters[i][1]));
+        EXPECT_EQ (p->getCurrentValueAsText(),
+                   isLv2() ? lv2HostText (i) : juce::String (expectedParameters[i][1]));
         EXPECT_TRUE (p->isAutomatable());
     }
 
@@ -300,7 +301,7 @@ struct AttackScene
 {
     const char* name;
     std::vector<std::pair<const char*, float>> parameters; // name, normalised value
-    int noteNumber;  // -1: no note
+    int noteNumber;                                        // -1: no note
     double startBeat;
 };
 
@@ -341,7 +342,8 @@ Rendered render (LoadedFormat& plugin, const AttackScene& scene)
         const int first = block * blockSize;
         for (int i = 0; i < blockSize; ++i)
         {
-            const float tone = 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * (first + i) / sampleRate);
+            const float tone = 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 *
+                                                       (first + i) / sampleRate);
             for (int ch = 0; ch < 2; ++ch)
                 buffer.setSample (ch, i, tone + 0.2f * (random.nextFloat() * 2.0f - 1.0f));
         }
@@ -350,7 +352,8 @@ Rendered render (LoadedFormat& plugin, const AttackScene& scene)
         if (scene.noteNumber >= 0)
         {
             if (noteOn >= first && noteOn < first + blockSize)
-                midi.addEvent (juce::MidiMessage::noteOn (1, scene.noteNumber, (juce::uint8)110), noteOn - first);
+                midi.addEvent (juce::MidiMessage::noteOn (1, scene.noteNumber, (juce::uint8)110),
+                               noteOn - first);
             if (noteOff >= first && noteOff < first + blockSize)
                 midi.addEvent (juce::MidiMessage::noteOff (1, scene.noteNumber), noteOff - first);
         }
@@ -360,11 +363,11 @@ Rendered render (LoadedFormat& plugin, const AttackScene& scene)
         playHead.sample += blockSize;
         for (int ch = 0; ch < 2; ++ch)
         {
-            result.output.insert (result.output.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
-            result.changedTheSound = result.changedTheSound
-                                     || std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch),
-                                                     sizeof (float) * (size_t)blockSize)
-                                            != 0;
+            result.output.insert (result.output.end(), buffer.getReadPointer (ch),
+                                  buffer.getReadPointer (ch) + blockSize);
+            result.changedTheSound =
+                result.changedTheSound || std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch),
+                                                       sizeof (float) * (size_t)blockSize) != 0;
         }
     }
     instance->releaseResources();
@@ -384,7 +387,10 @@ TEST (FormatsAgree, TheLv2SoundsExactlyLikeTheVst3)
     const std::vector<AttackScene> scenes = {
         {"Blade note", {{"Continuous", 0.0f}}, 60, 0.0},
         {"Shuriken note mid-bar", {{"Continuous", 0.0f}, {"Rate", 0.6f}}, 61, 2.37},
-        {"Whirlwind note, Layer, Speakers", {{"Continuous", 0.0f}, {"Blend", 1.0f}, {"Output", 0.0f}}, 62, 5.5},
+        {"Whirlwind note, Layer, Speakers",
+         {{"Continuous", 0.0f}, {"Blend", 1.0f}, {"Output", 0.0f}},
+         62,
+         5.5},
         {"Graze note", {{"Continuous", 0.0f}, {"Doppler", 1.0f}}, 63, 1.0},
         {"Auto 4 Bars towards a phrase's end", {{"Auto", 0.5f}}, -1, 12.5},
         {"Continuous while playing", {{"Continuous", 1.0f}}, -1, 0.25},
@@ -406,7 +412,8 @@ TEST (FormatsAgree, TheLv2SoundsExactlyLikeTheVst3)
             if (std::memcmp (&fromVst3[i], &fromLv2[i], sizeof (float)) != 0)
                 if (differing++ == 0)
                     first = i;
-        EXPECT_EQ (differing, 0u) << "first difference at sample " << first % 96000 << " of channel " << first / 96000;
+        EXPECT_EQ (differing, 0u) << "first difference at sample " << first % 96000 << " of channel "
+                                  << first / 96000;
     }
 }
 

@@ -63,7 +63,8 @@ TEST (Lv2TransportClock, RunsTheHostsTransportOnBetweenMessages)
         auto m = rolling (120.0, 4.0, 4.0);
         m.bar = 2;
         m.barBeat = 1.5;
-        cases.push_back ({"bar and beat in the bar", m, 3, 9.5 + 1536 * quartersPerSample120, 8.0, 2, true, 4, 4});
+        cases.push_back (
+            {"bar and beat in the bar", m, 3, 9.5 + 1536 * quartersPerSample120, 8.0, 2, true, 4, 4});
     }
     {
         // A beat count instead: beat 10 of 4/4 lies in bar 2, which starts at beat 8.

@@ -15,7 +15,8 @@ inline std::string lv2MaintainerLinks (const char* website, const char* email)
     if (email != nullptr && *email != '\0')
     {
         const std::string address (email);
-        lines += "\t\tfoaf:mbox <" + (address.rfind ("mailto:", 0) == 0 ? address : "mailto:" + address) + "> ;\n";
+        lines +=
+            "\t\tfoaf:mbox <" + (address.rfind ("mailto:", 0) == 0 ? address : "mailto:" + address) + "> ;\n";
     }
     return lines;
 }

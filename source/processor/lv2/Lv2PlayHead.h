@@ -41,15 +41,15 @@ public:
         const LV2_Atom* beatsPerBar = nullptr;
         const LV2_Atom* beatsPerMinute = nullptr;
 
-        LV2_Atom_Object_Query query[]{ { timeFrame, &frame },
-                                       { timeSpeed, &speed },
-                                       { timeBar, &bar },
-                                       { timeBarBeat, &barBeat },
-                                       { timeBeat, &beat },
-                                       { timeBeatUnit, &beatUnit },
-                                       { timeBeatsPerBar, &beatsPerBar },
-                                       { timeBeatsPerMinute, &beatsPerMinute },
-                                       LV2_ATOM_OBJECT_QUERY_END };
+        LV2_Atom_Object_Query query[]{{timeFrame, &frame},
+                                      {timeSpeed, &speed},
+                                      {timeBar, &bar},
+                                      {timeBarBeat, &barBeat},
+                                      {timeBeat, &beat},
+                                      {timeBeatUnit, &beatUnit},
+                                      {timeBeatsPerBar, &beatsPerBar},
+                                      {timeBeatsPerMinute, &beatsPerMinute},
+                                      LV2_ATOM_OBJECT_QUERY_END};
         lv2_atom_object_query (object, query);
 
         Lv2TimePosition message;
@@ -61,7 +61,7 @@ public:
         message.barBeat = number<double> (barBeat);
         message.beat = number<double> (beat);
         message.frame = number<int64_t> (frame);
-        message.eventFrame = (int) event->time.frames;
+        message.eventFrame = (int)event->time.frames;
         clock.receive (message);
     }
 
@@ -77,7 +77,7 @@ public:
         if (p.bpm)
             info.setBpm (*p.bpm);
         if (p.numerator && p.denominator)
-            info.setTimeSignature (TimeSignature{ *p.numerator, *p.denominator });
+            info.setTimeSignature (TimeSignature{*p.numerator, *p.denominator});
         if (p.ppq)
             info.setPpqPosition (*p.ppq);
         if (p.ppqBarStart)
@@ -87,13 +87,13 @@ public:
         if (p.frame)
         {
             info.setTimeInSamples (*p.frame);
-            info.setTimeInSeconds ((double) *p.frame / clock.getSampleRate());
+            info.setTimeInSeconds ((double)*p.frame / clock.getSampleRate());
         }
         return info;
     }
 
 private:
-    template <typename T>
+    template<typename T>
     std::optional<T> number (const LV2_Atom* atom) const
     {
         if (const auto parsed = parser.parseNumericAtom<T> (atom))
