@@ -1,6 +1,8 @@
 // Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting and checks what a DAW
 // sees. None of the plug-in's classes are used here: only the built modules.
 
+#include "WindowManagerAtoms.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -222,6 +224,19 @@ TEST_P (PluginHost, StateSavedFromOneInstanceRestoresInAnother)
     EXPECT_EQ (ours (*b, 15)->getCurrentValueAsText(), "Off");
 }
 
+// The window opens inside the host at its designed size: in LV2, through the plug-in's X11 UI.
+TEST_P (PluginHost, TheWindowOpensAtItsDesignedSize)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 900);
+    EXPECT_EQ (editor->getHeight(), 490);
+    editor.reset();
+}
+
 TEST_P (PluginHost, WithoutAttacksNoiseComesBackBitForBit)
 {
     const double sampleRates[] = {44100.0, 48000.0, 96000.0};
@@ -420,6 +435,7 @@ TEST (FormatsAgree, TheLv2SoundsExactlyLikeTheVst3)
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }
