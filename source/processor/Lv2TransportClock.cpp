@@ -32,13 +32,13 @@ void Lv2TransportClock::forget() noexcept
 
 void Lv2TransportClock::beginBlock (int numSamples) noexcept
 {
-    advance ((double) samplesInBlock);
+    advance ((double)samplesInBlock);
     samplesInBlock = numSamples > 0 ? numSamples : 0;
 }
 
 double Lv2TransportClock::quartersPerBeat() const noexcept
 {
-    return position.denominator ? 4.0 / (double) *position.denominator : 1.0;
+    return position.denominator ? 4.0 / (double)*position.denominator : 1.0;
 }
 
 std::optional<double> Lv2TransportClock::quartersPerBar() const noexcept
@@ -64,8 +64,8 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
     if (isPositive (m.beatsPerBar) && isPositive (m.beatUnit) && *m.beatUnit < 1.0e6)
     {
         beatsPerBar = *m.beatsPerBar;
-        position.numerator = std::max (1, (int) std::lround (*m.beatsPerBar));
-        position.denominator = std::max (1, (int) std::lround (*m.beatUnit));
+        position.numerator = std::max (1, (int)std::lround (*m.beatsPerBar));
+        position.denominator = std::max (1, (int)std::lround (*m.beatUnit));
     }
 
     if (m.frame)
@@ -85,25 +85,25 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
     }
     else if (m.bar && isUsable (m.barBeat) && beatsPerBar)
     {
-        barStartBeats = (double) *m.bar * *beatsPerBar;
+        barStartBeats = (double)*m.bar * *beatsPerBar;
         beats = *barStartBeats + *m.barBeat;
     }
 
     if (m.bar)
         position.bar = *m.bar;
     else if (barStartBeats && beatsPerBar)
-        position.bar = (int64_t) std::llround (*barStartBeats / *beatsPerBar);
+        position.bar = (int64_t)std::llround (*barStartBeats / *beatsPerBar);
 
     if (beats)
     {
         position.ppq = *beats * quartersPerBeat();
-        position.ppqBarStart = barStartBeats ? std::optional<double> (*barStartBeats * quartersPerBeat())
-                                             : std::nullopt;
+        position.ppqBarStart =
+            barStartBeats ? std::optional<double> (*barStartBeats * quartersPerBeat()) : std::nullopt;
     }
 
     // The message describes the sample it arrived on; the play head describes the block's
     // first sample, so whatever this message placed is moved back to there.
-    const double back = -(double) (m.eventFrame > 0 ? m.eventFrame : 0);
+    const double back = -(double)(m.eventFrame > 0 ? m.eventFrame : 0);
     if (back != 0.0 && speed != 0.0)
     {
         const auto keepPpq = position.ppq;
@@ -137,7 +137,7 @@ void Lv2TransportClock::advance (double samples) noexcept
     const double hostSamples = samples * speed;
 
     if (position.frame)
-        *position.frame += (int64_t) std::llround (hostSamples);
+        *position.frame += (int64_t)std::llround (hostSamples);
 
     if (!position.ppq || !position.bpm)
         return;
@@ -153,6 +153,6 @@ void Lv2TransportClock::advance (double samples) noexcept
     {
         *position.ppqBarStart += barsOn * *barLength;
         if (position.bar)
-            *position.bar += (int64_t) barsOn;
+            *position.bar += (int64_t)barsOn;
     }
 }
