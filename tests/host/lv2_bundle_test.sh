@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with the LV2 reference tools, the way hosts read it:
 #   lv2ls      lists the plug-in under its URI
-#   lv2info    describes it: audio ports, the atom port for MIDI and time, the window, state
+#   lv2info    describes it: audio ports, the atom port for MIDI and time, the window, state,
+#              the seventeen parameters
 #   sordi      reads the description; every parameter's name, range, default and choices, and
 #              no link that would resolve into the bundle except the ones that must
 #   lv2_validate  checks it against the LV2 vocabularies; see the reviewed list below
@@ -42,6 +43,11 @@ expect_info "Symbol:      audio_in_2"
 expect_info "Symbol:      audio_out_1"
 expect_info "Symbol:      audio_out_2"
 expect_info "http://lv2plug.in/ns/ext/atom#AtomPort"
+
+# lv2info's own description of the plug-in names its seventeen parameters.
+lv2info -p "$work/described.ttl" "$uri" > /dev/null
+parameters=$(sordi -i turtle -o ntriples "$work/described.ttl" | grep -c "<http://lv2plug.in/ns/ext/patch#writable> <$uri:")
+[ "$parameters" -eq 17 ] || fail "lv2info describes $parameters writable parameters, expected 17"
 
 # Every statement of the description, as N-Triples with the bundle as the base.
 triples=$(for f in "$work/veln-tesso.lv2"/*.ttl; do sordi -i turtle -o ntriples "$f" "file://$work/veln-tesso.lv2/$(basename "$f")"; done)
