@@ -355,46 +355,23 @@ void Lv2Instance::sendPosition (uint32_t frame, const TimePosition& p)
     d.beginEvent (frame);
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object (f, &object, 0, d.u.timePosition);
-    if (p.frame)
+    // Only what the host knows goes into the message, each field with its own atom type.
+    const auto put = [f] (LV2_URID key, const auto& field, auto write)
     {
-        lv2_atom_forge_key (f, d.u.timeFrame);
-        lv2_atom_forge_long (f, *p.frame);
-    }
-    if (p.speed)
-    {
-        lv2_atom_forge_key (f, d.u.timeSpeed);
-        lv2_atom_forge_float (f, *p.speed);
-    }
-    if (p.barBeat)
-    {
-        lv2_atom_forge_key (f, d.u.timeBarBeat);
-        lv2_atom_forge_float (f, *p.barBeat);
-    }
-    if (p.bar)
-    {
-        lv2_atom_forge_key (f, d.u.timeBar);
-        lv2_atom_forge_long (f, *p.bar);
-    }
-    if (p.beat)
-    {
-        lv2_atom_forge_key (f, d.u.timeBeat);
-        lv2_atom_forge_double (f, *p.beat);
-    }
-    if (p.beatUnit)
-    {
-        lv2_atom_forge_key (f, d.u.timeBeatUnit);
-        lv2_atom_forge_int (f, *p.beatUnit);
-    }
-    if (p.beatsPerBar)
-    {
-        lv2_atom_forge_key (f, d.u.timeBeatsPerBar);
-        lv2_atom_forge_float (f, *p.beatsPerBar);
-    }
-    if (p.beatsPerMinute)
-    {
-        lv2_atom_forge_key (f, d.u.timeBeatsPerMinute);
-        lv2_atom_forge_float (f, *p.beatsPerMinute);
-    }
+        if (field)
+        {
+            lv2_atom_forge_key (f, key);
+            write (f, *field);
+        }
+    };
+    put (d.u.timeFrame, p.frame, lv2_atom_forge_long);
+    put (d.u.timeSpeed, p.speed, lv2_atom_forge_float);
+    put (d.u.timeBarBeat, p.barBeat, lv2_atom_forge_float);
+    put (d.u.timeBar, p.bar, lv2_atom_forge_long);
+    put (d.u.timeBeat, p.beat, lv2_atom_forge_double);
+    put (d.u.timeBeatUnit, p.beatUnit, lv2_atom_forge_int);
+    put (d.u.timeBeatsPerBar, p.beatsPerBar, lv2_atom_forge_float);
+    put (d.u.timeBeatsPerMinute, p.beatsPerMinute, lv2_atom_forge_float);
     lv2_atom_forge_pop (f, &object);
 }
 
