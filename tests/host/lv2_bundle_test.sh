@@ -6,10 +6,11 @@
 #   sordi      reads the description; every parameter's name, range, default and choices, and
 #              no link that would resolve into the bundle except the ones that must
 #   lv2_validate  checks it against the LV2 vocabularies; see the reviewed list below
-# Usage: lv2_bundle_test.sh "<bundle>"
+# Usage: lv2_bundle_test.sh "<bundle>" <version>
 set -euo pipefail
 
-bundle=$1
+bundle=${1:?bundle}
+version=${2:?version}
 uri="https://orvaneaudio.com/plugins/veln-tesso"
 
 fail() {
@@ -51,6 +52,14 @@ parameters=$(sordi -i turtle -o ntriples "$work/described.ttl" | grep -c "<http:
 
 # Every statement of the description, as N-Triples with the bundle as the base.
 triples=$(for f in "$work/veln-tesso.lv2"/*.ttl; do sordi -i turtle -o ntriples "$f" "file://$work/veln-tesso.lv2/$(basename "$f")"; done)
+
+# The version, as LV2 hosts read it (minor and micro) and as people read it (the release).
+IFS=. read -r _ minor micro <<< "$version"
+grep -qF "<http://lv2plug.in/ns/lv2core#minorVersion> \"$minor\"^^<http://www.w3.org/2001/XMLSchema#integer>" <<< "$triples" ||
+    fail "the minor version is not $minor"
+grep -qF "<http://lv2plug.in/ns/lv2core#microVersion> \"$micro\"^^<http://www.w3.org/2001/XMLSchema#integer>" <<< "$triples" ||
+    fail "the micro version is not $micro"
+grep -qF "<http://usefulinc.com/ns/doap#revision> \"$version\"" <<< "$triples" || fail "the release is not $version"
 
 # The atom input takes MIDI and the host's time position.
 atom="http://lv2plug.in/ns/ext/atom#supports"

@@ -71,7 +71,7 @@ export VELN_LV2_BUNDLE="$work/root/usr/lib/lv2/VELN Tesso.lv2"
 HOME="$work/home" "$host_tests" --gtest_brief=1 > "$work/host.log" 2>&1 ||
     { cat "$work/host.log"; fail "the packaged plug-ins failed the host tests"; }
 tail -1 "$work/host.log"
-bash "$root/tests/host/lv2_bundle_test.sh" "$VELN_LV2_BUNDLE" || fail "the packaged LV2 bundle failed its test"
+bash "$root/tests/host/lv2_bundle_test.sh" "$VELN_LV2_BUNDLE" "$version" || fail "the packaged LV2 bundle failed its test"
 if [ -n "$lilv_tests" ]; then
     HOME="$work/home" "$lilv_tests" --gtest_brief=1 > "$work/lilv.log" 2>&1 ||
         { cat "$work/lilv.log"; fail "the packaged LV2 failed the tests on the reference host library"; }
