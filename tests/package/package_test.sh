@@ -29,10 +29,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), expected $version"
 [ "$(field Section)" = "sound" ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
-field Description | grep -q "VST3 and LV2" || fail "the description does not say what it is"
+# (Each output is read whole before it is searched: with pipefail, a grep -q that stops reading
+# early would fail the writer with a broken pipe now and then.)
+grep -q "VST3 and LV2" <<<"$(field Description)" || fail "the description does not say what it is"
 # Runtime dependencies come from the binaries: the libraries they link.
 for library in libc6 libfreetype6 libasound2 libpng16-16; do
-    field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
+    grep -q "$library" <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
 done
 
 files=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; print substr($0, 6) }' | sed 's|^\./|/|')
@@ -55,7 +57,7 @@ done
 if grep -E "CMakeFiles|\.o$|\.a$|/build|/root|/home|/work" <<<"$files"; then
     fail "the package holds build files"
 fi
-tar -tzf "$tgz" | grep -q "bin/veln-tesso$" || fail "the tarball lacks bin/veln-tesso"
+grep -q "bin/veln-tesso$" <<<"$(tar -tzf "$tgz")" || fail "the tarball lacks bin/veln-tesso"
 
 desktop-file-validate "$root/packaging/veln-tesso.desktop" || fail "the desktop entry does not validate"
 
