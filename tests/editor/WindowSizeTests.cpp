@@ -15,7 +15,7 @@ struct TemporarySettings
     ~TemporarySettings() { folder.deleteRecursively(); }
 
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("veln-window-size", "", false);
+                                  .getChildFile ("veln-window-size-" + juce::Uuid().toString());
     const juce::File file = folder.getChildFile ("user").getChildFile ("Window.settings");
 };
 

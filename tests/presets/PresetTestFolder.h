@@ -2,12 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
-/** A fresh folder under the system's temporary directory, removed with everything in it. */
+/** A fresh folder under the system's temporary directory, removed with everything in it.
+    ctest runs tests in parallel processes: a name merely free when it was looked at could be
+    taken by another test in the same moment and deleted under this one, so each gets its own. */
 struct PresetTestFolder
 {
     PresetTestFolder()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("veln-preset-test", "", false))
+                    .getChildFile ("veln-preset-test-" + juce::Uuid().toString()))
     {
         root.createDirectory();
     }
