@@ -98,21 +98,18 @@ veln_ship_font_licences(VelnTesso_LV2
     "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/licences")
 veln_ship_font_licences(VelnTesso_Standalone "$<TARGET_FILE_DIR:VelnTesso_Standalone>/licences")
 
-# Copies the built bundle into the per-user VST3 folder; run by the set-up script.
-add_custom_target(install_vst3
-    COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.vst3"
-    COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/VELN Tesso.vst3"
-    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" "$ENV{HOME}/.vst3/VELN Tesso.vst3"
-    DEPENDS VelnTesso_VST3
-    VERBATIM)
-
-# Copies the built bundle into the per-user LV2 folder; run by the set-up script.
-add_custom_target(install_lv2
-    COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.lv2"
-    COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.lv2/VELN Tesso.lv2"
-    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" "$ENV{HOME}/.lv2/VELN Tesso.lv2"
-    DEPENDS VelnTesso_LV2
-    VERBATIM)
+# install_vst3 and install_lv2 copy the built bundle into the per-user plug-in folder (~/.vst3,
+# ~/.lv2); run by the set-up script.
+foreach(format VST3 LV2)
+    string(TOLOWER ${format} folder)
+    set(bundle "$ENV{HOME}/.${folder}/VELN Tesso.${folder}")
+    add_custom_target(install_${folder}
+        COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.${folder}"
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${bundle}"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_${format},JUCE_PLUGIN_ARTEFACT_FILE>>" "${bundle}"
+        DEPENDS VelnTesso_${format}
+        VERBATIM)
+endforeach()
 
 # Tools and tests link the shared code the way JUCE's own wrapper targets do: its include
 # paths re-exported privately, its objects linked, JUCE never compiled again.
