@@ -64,7 +64,6 @@ endif()
 get_target_property(veln_lv2_client_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
 list(TRANSFORM veln_lv2_client_sources REPLACE ".*/juce_audio_plugin_client_LV2\\.cpp$" "${veln_lv2_wrapper_copy}")
 set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${veln_lv2_client_sources}")
-set_property(TARGET VelnTesso_LV2 APPEND PROPERTY SOURCES "${PROJECT_SOURCE_DIR}/source/processor/lv2/Lv2PlayHead.h")
 
 # The URI header generated for the LV2 target comes first in every one of its sources. The
 # settings check the wrapper includes before it would otherwise define the URI as the product

@@ -14,6 +14,12 @@ bool isPositive (const std::optional<double>& v) noexcept
 {
     return isUsable (v) && *v > 0.0;
 }
+
+// A stopped transport sends exactly zero; nothing near it means stopped.
+bool isZero (double v) noexcept
+{
+    return std::fpclassify (v) == FP_ZERO;
+}
 } // namespace
 
 Lv2TransportClock::Lv2TransportClock (double rate) noexcept
@@ -55,7 +61,7 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
     if (isUsable (m.speed))
     {
         speed = *m.speed;
-        position.playing = speed != 0.0;
+        position.playing = !isZero (speed);
     }
 
     if (isPositive (m.beatsPerMinute))
@@ -103,42 +109,33 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
 
     // The message describes the sample it arrived on; the play head describes the block's
     // first sample, so whatever this message placed is moved back to there.
-    const double back = -(double)(m.eventFrame > 0 ? m.eventFrame : 0);
-    if (back != 0.0 && speed != 0.0)
+    const double back = -(double)(m.eventFrame > 0 ? m.eventFrame : 0) * speed;
+    if (!isZero (back))
     {
-        const auto keepPpq = position.ppq;
-        const auto keepBarStart = position.ppqBarStart;
-        const auto keepBar = position.bar;
-        const auto keepFrame = position.frame;
-
-        if (!beats)
-            position.ppq.reset();
-        if (!m.frame)
-            position.frame.reset();
-
-        advance (back);
-
-        if (!beats)
-        {
-            position.ppq = keepPpq;
-            position.ppqBarStart = keepBarStart;
-            position.bar = keepBar;
-        }
-        if (!m.frame)
-            position.frame = keepFrame;
+        if (m.frame)
+            moveFrame (back);
+        if (beats)
+            moveBeat (back);
     }
 }
 
 void Lv2TransportClock::advance (double samples) noexcept
 {
-    if (!known || speed == 0.0 || samples == 0.0)
+    if (!known || isZero (speed) || isZero (samples))
         return;
 
-    const double hostSamples = samples * speed;
+    moveFrame (samples * speed);
+    moveBeat (samples * speed);
+}
 
+void Lv2TransportClock::moveFrame (double hostSamples) noexcept
+{
     if (position.frame)
         *position.frame += (int64_t)std::llround (hostSamples);
+}
 
+void Lv2TransportClock::moveBeat (double hostSamples) noexcept
+{
     if (!position.ppq || !position.bpm)
         return;
 
@@ -149,7 +146,7 @@ void Lv2TransportClock::advance (double samples) noexcept
         return;
 
     const double barsOn = std::floor ((*position.ppq - *position.ppqBarStart) / *barLength);
-    if (barsOn != 0.0 && std::isfinite (barsOn))
+    if (!isZero (barsOn) && std::isfinite (barsOn))
     {
         *position.ppqBarStart += barsOn * *barLength;
         if (position.bar)

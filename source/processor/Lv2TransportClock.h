@@ -65,6 +65,9 @@ public:
 
 private:
     void advance (double samples) noexcept;
+    // Both take samples of the host's timeline (already scaled by its speed); back is negative.
+    void moveFrame (double hostSamples) noexcept;
+    void moveBeat (double hostSamples) noexcept;
     double quartersPerBeat() const noexcept;
     std::optional<double> quartersPerBar() const noexcept;
 

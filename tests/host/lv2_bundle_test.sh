@@ -173,22 +173,19 @@ EOF
 )
 
 validation=$(cd "$work" && lv2_validate veln-tesso.lv2/*.ttl 2>&1 || true)
-# One finding: an "error:" or "warning:" line, then indented lines naming the statement.
+# One finding: an "error:" or "warning:" line, then indented lines naming the statement. Only
+# its first two named items (subject and property) are kept: the objects are the values being
+# judged, and repeat the parameter's own entries.
 found=$(awk '
-    function flush() { if (msg != "") print msg; msg = "" }
+    function flush() { if (msg != "") print msg; msg = ""; items = 0 }
     /^(error|warning): / { flush(); msg = $0; sub(/^(error|warning): /, "", msg); next }
     /^$/ { next }
     /^       / && msg != "" {
-        item = $1
-        if (item ~ /^https?:|^mailto:|^file:/) msg = msg "|" item
+        if ($1 ~ /^https?:|^mailto:|^file:/ && items++ < 2) msg = msg "|" $1
         next
     }
     { flush() }
     END { flush() }' <<< "$validation" | sort -u)
-
-# Only the subject and property are kept where the finding lists more (the objects are
-# the values being judged, and repeat the parameter's own entries).
-found=$(awk -F'|' '{ out = $1; for (i = 2; i <= NF && i <= 3; ++i) out = out "|" $i; print out }' <<< "$found" | sort -u)
 unexpected=$(comm -23 <(echo "$found") <(echo "$reviewed" | sort -u))
 if [ -n "$unexpected" ]; then
     echo "$validation" >&2

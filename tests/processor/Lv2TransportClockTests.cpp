@@ -81,14 +81,12 @@ TEST (Lv2TransportClock, RunsTheHostsTransportOnBetweenMessages)
         cases.push_back ({"six eight", m, 1, 4.5 + 512.0 * 90.0 / 60.0 / rate, 3.0, 1, true, 6, 8});
     }
     {
-        // Across a bar line: beat 3.9 of bar 0 plus 4800 samples (0.2 quarters) is 4.1, in bar 1.
+        // Across a bar line: beat 3.9 of bar 0 plus ten blocks (5120 samples, 0.2133 quarters)
+        // is 4.1133, in bar 1.
         auto m = rolling (120.0, 4.0, 4.0);
         m.bar = 0;
         m.barBeat = 3.9;
-        Case c{"across a bar line", m, 0, 0.0, 4.0, 1, true, 4, 4};
-        c.blocksLater = -4800; // marks: advance by one block of 4800
-        c.ppq = 3.9 + 4800 * quartersPerSample120;
-        cases.push_back (c);
+        cases.push_back ({"across a bar line", m, 10, 3.9 + 5120 * quartersPerSample120, 4.0, 1, true, 4, 4});
     }
     {
         // Stopped: the position holds still however many blocks pass.
@@ -110,13 +108,10 @@ TEST (Lv2TransportClock, RunsTheHostsTransportOnBetweenMessages)
     {
         SCOPED_TRACE (c.name);
         Lv2TransportClock clock (rate);
-        const int blockLength = c.blocksLater < 0 ? -c.blocksLater : 512;
-        const int blocks = c.blocksLater < 0 ? 1 : c.blocksLater;
-
-        clock.beginBlock (blockLength);
+        clock.beginBlock (512);
         clock.receive (c.message);
-        for (int i = 0; i < blocks; ++i)
-            clock.beginBlock (blockLength);
+        for (int i = 0; i < c.blocksLater; ++i)
+            clock.beginBlock (512);
 
         const auto& p = clock.current();
         ASSERT_TRUE (p.ppq && p.ppqBarStart && p.bar && p.bpm && p.numerator && p.denominator);
