@@ -5,6 +5,14 @@
 
 namespace
 {
+// Far beyond any real host (4,000 years at 400 bpm), as the processor bounds the play head's
+// beat position. Beat and bar counts outside this are a host fault, and the clock's whole-bar
+// arithmetic would overflow on them.
+constexpr double largestBeatPosition = 1.0e12;
+// Up to here a double counts samples exactly: 6,000 years at 48 kHz.
+constexpr double largestFrame = 9007199254740992.0;
+constexpr double largestBeatsPerBar = 1.0e6;
+
 bool isUsable (const std::optional<double>& v) noexcept
 {
     return v.has_value() && std::isfinite (*v);
@@ -13,6 +21,21 @@ bool isUsable (const std::optional<double>& v) noexcept
 bool isPositive (const std::optional<double>& v) noexcept
 {
     return isUsable (v) && *v > 0.0;
+}
+
+bool isWithin (double v, double limit) noexcept
+{
+    return std::abs (v) <= limit; // false for NaN
+}
+
+bool isBeatCount (const std::optional<double>& v) noexcept
+{
+    return v.has_value() && isWithin (*v, largestBeatPosition);
+}
+
+bool isBarCount (const std::optional<int64_t>& v) noexcept
+{
+    return v.has_value() && isWithin ((double)*v, largestBeatPosition);
 }
 
 // A stopped transport sends exactly zero; nothing near it means stopped.
@@ -54,8 +77,15 @@ std::optional<double> Lv2TransportClock::quartersPerBar() const noexcept
     return *beatsPerBar * quartersPerBeat();
 }
 
+double Lv2TransportClock::quartersPerSample() const noexcept
+{
+    return position.bpm ? speed * *position.bpm / (60.0 * sampleRate) : 0.0;
+}
+
 void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
 {
+    const double speedBefore = speed;
+    const double quartersPerSampleBefore = known ? quartersPerSample() : 0.0;
     known = true;
 
     if (isUsable (m.speed))
@@ -67,38 +97,50 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
     if (isPositive (m.beatsPerMinute))
         position.bpm = *m.beatsPerMinute;
 
-    if (isPositive (m.beatsPerBar) && isPositive (m.beatUnit) && *m.beatUnit < 1.0e6)
+    if (isPositive (m.beatsPerBar) && *m.beatsPerBar <= largestBeatsPerBar && isPositive (m.beatUnit) &&
+        *m.beatUnit < 1.0e6)
     {
         beatsPerBar = *m.beatsPerBar;
         position.numerator = std::max (1, (int)std::lround (*m.beatsPerBar));
         position.denominator = std::max (1, (int)std::lround (*m.beatUnit));
     }
 
-    if (m.frame)
+    const bool placesFrame = m.frame && isWithin ((double)*m.frame, largestFrame);
+    if (placesFrame)
         position.frame = *m.frame;
 
     // The beat position, in the host's beats: "beat" when sent, else bar and beat in the bar.
     std::optional<double> beats;
     std::optional<double> barStartBeats;
 
-    if (isUsable (m.beat))
+    if (isBeatCount (m.beat))
     {
         beats = *m.beat;
-        if (isUsable (m.barBeat))
+        if (isBeatCount (m.barBeat))
             barStartBeats = *m.beat - *m.barBeat;
         else if (beatsPerBar)
             barStartBeats = std::floor (*m.beat / *beatsPerBar) * *beatsPerBar;
     }
-    else if (m.bar && isUsable (m.barBeat) && beatsPerBar)
+    else if (isBarCount (m.bar) && isBeatCount (m.barBeat) && beatsPerBar)
     {
         barStartBeats = (double)*m.bar * *beatsPerBar;
         beats = *barStartBeats + *m.barBeat;
     }
 
-    if (m.bar)
+    // The bound holds for the quarter notes reported, whatever the beat unit.
+    if (beats && !isWithin (*beats * quartersPerBeat(), largestBeatPosition))
+        beats.reset();
+    if (!beats || (barStartBeats && !isWithin (*barStartBeats * quartersPerBeat(), largestBeatPosition)))
+        barStartBeats.reset();
+
+    if (isBarCount (m.bar))
         position.bar = *m.bar;
     else if (barStartBeats && beatsPerBar)
-        position.bar = (int64_t)std::llround (*barStartBeats / *beatsPerBar);
+    {
+        const double bars = std::round (*barStartBeats / *beatsPerBar);
+        if (isWithin (bars, largestBeatPosition))
+            position.bar = (int64_t)bars;
+    }
 
     if (beats)
     {
@@ -107,15 +149,15 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
             barStartBeats ? std::optional<double> (*barStartBeats * quartersPerBeat()) : std::nullopt;
     }
 
-    // The message describes the sample it arrived on; the play head describes the block's
-    // first sample, so whatever this message placed is moved back to there.
-    const double back = -(double)(m.eventFrame > 0 ? m.eventFrame : 0) * speed;
-    if (!isZero (back))
+    // The message describes the sample it arrived on, k samples into the block; the play head
+    // describes the block's first sample. What the message placed is moved back from there at
+    // the new speed and tempo. What it left alone ran those k samples at the old ones, so it
+    // moves by the difference: at the block's end both are where the host is.
+    const double k = (double)std::clamp (m.eventFrame, 0, samplesInBlock);
+    if (k > 0.0)
     {
-        if (m.frame)
-            moveFrame (back);
-        if (beats)
-            moveBeat (back);
+        moveFrame (-k * (placesFrame ? speed : speed - speedBefore));
+        moveBeat (-k * (beats ? quartersPerSample() : quartersPerSample() - quartersPerSampleBefore));
     }
 }
 
@@ -125,31 +167,56 @@ void Lv2TransportClock::advance (double samples) noexcept
         return;
 
     moveFrame (samples * speed);
-    moveBeat (samples * speed);
+    moveBeat (samples * quartersPerSample());
 }
 
 void Lv2TransportClock::moveFrame (double hostSamples) noexcept
 {
-    if (position.frame)
-        *position.frame += (int64_t)std::llround (hostSamples);
-}
-
-void Lv2TransportClock::moveBeat (double hostSamples) noexcept
-{
-    if (!position.ppq || !position.bpm)
+    if (!position.frame || isZero (hostSamples))
         return;
 
-    *position.ppq += hostSamples * *position.bpm / (60.0 * sampleRate);
+    const double frame = (double)*position.frame + std::round (hostSamples);
+    if (isWithin (frame, largestFrame))
+        position.frame = (int64_t)frame;
+    else
+        position.frame.reset();
+}
+
+void Lv2TransportClock::moveBeat (double quarters) noexcept
+{
+    if (!position.ppq || isZero (quarters))
+        return;
+
+    // A beat position run out of every real timeline is no longer one.
+    const double ppq = *position.ppq + quarters;
+    if (!isWithin (ppq, largestBeatPosition))
+    {
+        position.ppq.reset();
+        position.ppqBarStart.reset();
+        position.bar.reset();
+        return;
+    }
+    position.ppq = ppq;
 
     const auto barLength = quartersPerBar();
     if (!position.ppqBarStart || !barLength || !(*barLength > 0.0))
         return;
 
-    const double barsOn = std::floor ((*position.ppq - *position.ppqBarStart) / *barLength);
-    if (!isZero (barsOn) && std::isfinite (barsOn))
+    const double barsOn = std::floor ((ppq - *position.ppqBarStart) / *barLength);
+    if (isZero (barsOn))
+        return;
+
+    const double barStart = *position.ppqBarStart + barsOn * *barLength;
+    const double bar = position.bar ? (double)*position.bar + barsOn : 0.0;
+    if (!isWithin (barsOn, largestBeatPosition) || !isWithin (barStart, largestBeatPosition) ||
+        !isWithin (bar, largestBeatPosition))
     {
-        *position.ppqBarStart += barsOn * *barLength;
-        if (position.bar)
-            *position.bar += (int64_t)barsOn;
+        position.ppqBarStart.reset();
+        position.bar.reset();
+        return;
     }
+
+    position.ppqBarStart = barStart;
+    if (position.bar)
+        position.bar = (int64_t)bar;
 }

@@ -27,7 +27,9 @@ struct Lv2TimePosition
     jumps, or the tempo or meter changes. Between those messages the plug-in is expected to
     run the clock on by itself. This class keeps the last position and advances it by each
     block's length, turns beat counts into quarter notes, and takes the beat position from
-    "bar" plus "barBeat" when a host sends no "beat" (some send only those two).
+    "bar" plus "barBeat" when a host sends no "beat" (some send only those two). Counts beyond
+    any real timeline (beats and bars beyond 10^12, frames beyond 2^53) are a host fault and
+    are not taken; a position that runs out of that range is forgotten.
 
     Call beginBlock at the top of every block, then receive for each position message in it,
     then read current() for the block. Plain C++: no allocation, no locks, no exceptions. */
@@ -65,9 +67,11 @@ public:
 
 private:
     void advance (double samples) noexcept;
-    // Both take samples of the host's timeline (already scaled by its speed); back is negative.
+    // Back is negative. Whatever would leave the range of a real timeline is forgotten.
     void moveFrame (double hostSamples) noexcept;
-    void moveBeat (double hostSamples) noexcept;
+    void moveBeat (double quarters) noexcept;
+    // How far the beat position runs in one of our samples, at the host's speed and tempo.
+    double quartersPerSample() const noexcept;
     double quartersPerBeat() const noexcept;
     std::optional<double> quartersPerBar() const noexcept;
 

@@ -9,7 +9,7 @@ bin=$(cd "${1:?usage: run-fuzzers.sh <fuzzer folder> <seconds>}" && pwd)
 seconds=${2:?usage: run-fuzzers.sh <fuzzer folder> <seconds>}
 
 failed=0
-for name in fuzz_state fuzz_preset fuzz_process; do
+for name in fuzz_state fuzz_preset fuzz_process fuzz_clock; do
     work="$bin/work/$name"
     findings="$bin/findings/$name/"
     rm -rf "$work"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,46 +144,157 @@ TEST (Lv2TransportClock, AMessageInsideABlockIsMovedBackToTheBlocksStart)
     EXPECT_EQ (*clock.current().frame, 96512);
 }
 
-TEST (Lv2TransportClock, AStartWithoutAPositionRunsOnFromWhereTheTransportStopped)
+// Some hosts send only what changed: the new speed when the transport starts or stops, the new
+// tempo when it changes. Such a message k samples into a block leaves the position as it was up
+// to there; the block's first sample is then reported where the new rate would have had it, so
+// sample k and the next block are where the host is. Each case: a full position at the start
+// of the first block (beat 6, frame 12000), blocks of 256 samples, the change 64 samples into
+// the second; the values are those of the second and third blocks, worked out by hand.
+TEST (Lv2TransportClock, AChangeOfSpeedOrTempoInsideABlockTakesEffectWhereItArrived)
 {
-    Lv2TransportClock clock (rate);
-    clock.beginBlock (256);
-    auto stop = rolling (120.0, 4.0, 4.0);
-    stop.speed = 0.0;
-    stop.beat = 6.0;
-    clock.receive (stop);
-    clock.beginBlock (256);
+    constexpr double q = quartersPerSample120;
 
-    // Some hosts send only the new speed when the transport starts; the position it stopped at
-    // stays, and is not moved back by the message's place in the block.
-    Lv2TimePosition start;
+    struct Case
+    {
+        std::string name;
+        double speedBefore;
+        Lv2TimePosition change;
+        bool playing;
+        double secondPpq, thirdPpq;
+        long long secondFrame, thirdFrame;
+    };
+
+    Lv2TimePosition start, stop, slower;
     start.speed = 1.0;
-    start.eventFrame = 64;
-    clock.receive (start);
-    EXPECT_TRUE (clock.current().playing);
-    EXPECT_DOUBLE_EQ (*clock.current().ppq, 6.0);
+    stop.speed = 0.0;
+    slower.beatsPerMinute = 60.0;
 
-    clock.beginBlock (256);
-    EXPECT_NEAR (*clock.current().ppq, 6.0 + 256 * quartersPerSample120, 1.0e-12);
+    const std::vector<Case> cases{
+        // Stopped at 6 until sample 64, rolling from there: 192 samples on by the third block.
+        {"start", 0.0, start, true, 6.0 - 64 * q, 6.0 + 192 * q, 11936, 12192},
+        // Rolling 256 + 64 samples, then stopped there for good.
+        {"stop", 1.0, stop, false, 6.0 + 320 * q, 6.0 + 320 * q, 12320, 12320},
+        // 320 samples at 120 bpm, then 192 at 60 bpm (half a quarter per sample as far).
+        {"tempo", 1.0, slower, true, 6.0 + 288 * q, 6.0 + 320 * q + 96 * q, 12256, 12512},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lv2TransportClock clock (rate);
+        clock.beginBlock (256);
+        auto first = rolling (120.0, 4.0, 4.0);
+        first.speed = c.speedBefore;
+        first.beat = 6.0;
+        first.frame = 12000;
+        clock.receive (first);
+
+        clock.beginBlock (256);
+        auto change = c.change;
+        change.eventFrame = 64;
+        clock.receive (change);
+        ASSERT_TRUE (clock.current().ppq && clock.current().frame);
+        EXPECT_EQ (clock.current().playing, c.playing);
+        EXPECT_NEAR (*clock.current().ppq, c.secondPpq, 1.0e-12);
+        EXPECT_EQ (*clock.current().frame, c.secondFrame);
+
+        clock.beginBlock (256);
+        ASSERT_TRUE (clock.current().ppq && clock.current().frame);
+        EXPECT_NEAR (*clock.current().ppq, c.thirdPpq, 1.0e-12);
+        EXPECT_EQ (*clock.current().frame, c.thirdFrame);
+    }
 }
 
-TEST (Lv2TransportClock, NonsenseFromTheHostLeavesWhatIsKnown)
+// Each case: a good position (beat 2 of bar 0 in 4/4, frame 4000) and then, in the same block,
+// a message with values no host can mean; the clock takes what is usable, never runs its
+// arithmetic on the rest, and one block later reports what is written here.
+TEST (Lv2TransportClock, NonsenseFromTheHostIsNotTaken)
 {
-    Lv2TransportClock clock (rate);
-    clock.beginBlock (512);
-    auto good = rolling (120.0, 4.0, 4.0);
-    good.beat = 2.0;
-    clock.receive (good);
+    constexpr double q = quartersPerSample120;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-    Lv2TimePosition bad;
-    bad.beatsPerMinute = 0.0;
-    bad.beatsPerBar = -3.0;
-    bad.beatUnit = 4.0;
-    bad.beat = std::numeric_limits<double>::quiet_NaN();
-    clock.receive (bad);
+    struct Case
+    {
+        std::string name;
+        Lv2TimePosition message;
+        std::optional<double> ppq, barStart;
+        std::optional<long long> bar;
+        int numerator = 4;
+    };
 
-    const auto& p = clock.current();
-    EXPECT_DOUBLE_EQ (*p.bpm, 120.0);
-    EXPECT_EQ (*p.numerator, 4);
-    EXPECT_DOUBLE_EQ (*p.ppq, 2.0);
+    std::vector<Case> cases;
+    {
+        Lv2TimePosition m;
+        m.beatsPerMinute = 0.0;
+        m.beatsPerBar = -3.0;
+        m.beatUnit = 4.0;
+        m.beat = nan;
+        cases.push_back ({"not numbers, not positive", m, 2.0 + 512 * q, 0.0, 0});
+    }
+    {
+        Lv2TimePosition m;
+        m.beat = 1.0e300;
+        m.barBeat = 0.5;
+        cases.push_back ({"beat beyond any timeline", m, 2.0 + 512 * q, 0.0, 0});
+    }
+    {
+        // The beat is good: taken, with its bar worked out from the meter instead.
+        Lv2TimePosition m;
+        m.beat = 5.0;
+        m.barBeat = -1.0e300;
+        cases.push_back ({"beat in the bar beyond any timeline", m, 5.0 + 512 * q, 4.0, 1});
+    }
+    {
+        Lv2TimePosition m;
+        m.bar = std::numeric_limits<int64_t>::max();
+        m.barBeat = 1.0;
+        cases.push_back ({"bar beyond any timeline", m, 2.0 + 512 * q, 0.0, 0});
+    }
+    {
+        Lv2TimePosition m;
+        m.frame = std::numeric_limits<int64_t>::max();
+        cases.push_back ({"frame beyond any timeline", m, 2.0 + 512 * q, 0.0, 0});
+    }
+    {
+        // A bar of 4e-300 quarter notes (shown as one beat): the beat runs on, bars are no
+        // longer counted.
+        Lv2TimePosition m;
+        m.beatsPerBar = 1.0e-300;
+        m.beatUnit = 4.0;
+        cases.push_back ({"bars too short to count", m, 2.0 + 512 * q, std::nullopt, std::nullopt, 1});
+    }
+    {
+        // One block at this tempo runs the beat past every timeline: it is forgotten.
+        Lv2TimePosition m;
+        m.beatsPerMinute = 1.0e300;
+        cases.push_back (
+            {"tempo that runs out of the timeline", m, std::nullopt, std::nullopt, std::nullopt});
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lv2TransportClock clock (rate);
+        clock.beginBlock (512);
+        auto good = rolling (120.0, 4.0, 4.0);
+        good.beat = 2.0;
+        good.frame = 4000;
+        clock.receive (good);
+        clock.receive (c.message);
+        clock.beginBlock (512);
+
+        const auto& p = clock.current();
+        ASSERT_EQ (p.ppq.has_value(), c.ppq.has_value());
+        if (c.ppq)
+            EXPECT_NEAR (*p.ppq, *c.ppq, 1.0e-9);
+        ASSERT_EQ (p.ppqBarStart.has_value(), c.barStart.has_value());
+        if (c.barStart)
+            EXPECT_NEAR (*p.ppqBarStart, *c.barStart, 1.0e-9);
+        ASSERT_EQ (p.bar.has_value(), c.bar.has_value());
+        if (c.bar)
+            EXPECT_EQ (*p.bar, *c.bar);
+        ASSERT_TRUE (p.frame && p.numerator);
+        EXPECT_EQ (*p.frame, 4512);
+        EXPECT_EQ (*p.numerator, c.numerator);
+    }
 }
