@@ -12,10 +12,10 @@ struct DelayTap
 
 inline DelayTap delayTapAt (double position) noexcept
 {
-    auto index = (int64_t) position; // floor, without a library call
-    if ((double) index > position)
+    auto index = (int64_t)position; // floor, without a library call
+    if ((double)index > position)
         --index;
-    return { index, position - (double) index };
+    return {index, position - (double)index};
 }
 
 /** 4-point Catmull-Rom read around the tap; the line's length is a power of two. */

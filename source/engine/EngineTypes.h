@@ -5,9 +5,9 @@
 /** A trigger edge handed from block processing to the engine. */
 struct AttackEvent
 {
-    int32_t offset = 0;   // sample index within the block, later within the sub-block
-    bool on = false;      // true = a hold begins, false = it ends
-    int32_t attack = -1;  // 0 Blade, 1 Shuriken, 2 Whirlwind, 3 Graze; -1 = the "attack" parameter
+    int32_t offset = 0;  // sample index within the block, later within the sub-block
+    bool on = false;     // true = a hold begins, false = it ends
+    int32_t attack = -1; // 0 Blade, 1 Shuriken, 2 Whirlwind, 3 Graze; -1 = the "attack" parameter
     float intensity = 100.0f / 127.0f;
 };
 

@@ -43,7 +43,7 @@ bool PassEngine::isQuiet (int n) const noexcept
         return false;
 
     for (int i = 0; i < n; ++i)
-        if ((voiceFlags[(size_t) i] | attackFlags[(size_t) i]) != 0)
+        if ((voiceFlags[(size_t)i] | attackFlags[(size_t)i]) != 0)
             return false;
 
     return true;
