@@ -67,3 +67,8 @@ install(FILES "${VELN_JUCE_DIR}/LICENSE.md" DESTINATION "${VELN_DOC_DIR}" RENAME
 if(EXISTS "${VELN_JUCE_DIR}/debian/copyright")
     install(FILES "${VELN_JUCE_DIR}/debian/copyright" DESTINATION "${VELN_DOC_DIR}" RENAME "copyright.JUCE")
 endif()
+# The compiled-in typefaces' licences beside the standalone's documentation (the VST3 and LV2
+# bundles carry their own copy), as packaging/copyright refers to them.
+if(VELN_FONT_LICENCE_OUTPUTS)
+    install(FILES ${VELN_FONT_LICENCE_OUTPUTS} DESTINATION "${VELN_DOC_DIR}/licences")
+endif()

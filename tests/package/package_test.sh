@@ -57,7 +57,24 @@ done
 if grep -E "CMakeFiles|\.o$|\.a$|/build|/root|/home|/work" <<<"$files"; then
     fail "the package holds build files"
 fi
-grep -q "bin/veln-tesso$" <<<"$(tar -tzf "$tgz")" || fail "the tarball lacks bin/veln-tesso"
+tarball_files=$(tar -tzf "$tgz")
+grep -q "bin/veln-tesso$" <<<"$tarball_files" || fail "the tarball lacks bin/veln-tesso"
+# The typefaces compiled into the standalone: their licences beside it in both packages, and a
+# Files: stanza each in the copyright file whose licence has its text there.
+fonts=0
+while IFS='|' read -r package font; do
+    fonts=$((fonts + 1))
+    grep -qxF "/usr/share/doc/veln-tesso/licences/$package.copyright" <<<"$files" ||
+        fail "the package lacks the licence of $package"
+    grep -q "share/doc/veln-tesso/licences/$package.copyright$" <<<"$tarball_files" ||
+        fail "the tarball lacks the licence of $package"
+    licence=$(awk -v f="Files: $(basename "$font")" 'BEGIN { RS = "" } index($0, f "\n") == 1' \
+        "$root/packaging/copyright" | sed -n 's/^License: //p')
+    [ -n "$licence" ] || fail "packaging/copyright has no Files: stanza for $(basename "$font")"
+    [ -z "$licence" ] || [ "$(awk -v l="License: $licence" 'BEGIN { RS = "" } index($0, l "\n") == 1' \
+        "$root/packaging/copyright" | wc -l)" -gt 10 ] || fail "packaging/copyright lacks the text of $licence"
+done < <(sed -n 's/^ *"\(fonts-[^|]*\)|\([^|]*\)|.*/\1|\2/p' "$root/cmake/Fonts.cmake")
+[ $fonts -gt 0 ] || fail "no typefaces read from cmake/Fonts.cmake"
 
 desktop-file-validate "$root/packaging/veln-tesso.desktop" || fail "the desktop entry does not validate"
 
