@@ -33,11 +33,6 @@ bool isBeatCount (const std::optional<double>& v) noexcept
     return v.has_value() && isWithin (*v, largestBeatPosition);
 }
 
-bool isBarCount (const std::optional<int64_t>& v) noexcept
-{
-    return v.has_value() && isWithin ((double)*v, largestBeatPosition);
-}
-
 // A stopped transport sends exactly zero; nothing near it means stopped.
 bool isZero (double v) noexcept
 {
@@ -105,9 +100,9 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
         position.denominator = std::max (1, (int)std::lround (*m.beatUnit));
     }
 
-    const bool placesFrame = m.frame && isWithin ((double)*m.frame, largestFrame);
+    const bool placesFrame = m.frame && isWithin (*m.frame, largestFrame);
     if (placesFrame)
-        position.frame = *m.frame;
+        position.frame = (int64_t)std::round (*m.frame);
 
     // The beat position, in the host's beats: "beat" when sent, else bar and beat in the bar.
     std::optional<double> beats;
@@ -121,9 +116,9 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
         else if (beatsPerBar)
             barStartBeats = std::floor (*m.beat / *beatsPerBar) * *beatsPerBar;
     }
-    else if (isBarCount (m.bar) && isBeatCount (m.barBeat) && beatsPerBar)
+    else if (isBeatCount (m.bar) && isBeatCount (m.barBeat) && beatsPerBar)
     {
-        barStartBeats = (double)*m.bar * *beatsPerBar;
+        barStartBeats = std::round (*m.bar) * *beatsPerBar;
         beats = *barStartBeats + *m.barBeat;
     }
 
@@ -133,8 +128,8 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
     if (!beats || (barStartBeats && !isWithin (*barStartBeats * quartersPerBeat(), largestBeatPosition)))
         barStartBeats.reset();
 
-    if (isBarCount (m.bar))
-        position.bar = *m.bar;
+    if (isBeatCount (m.bar))
+        position.bar = (int64_t)std::round (*m.bar);
     else if (barStartBeats && beatsPerBar)
     {
         const double bars = std::round (*barStartBeats / *beatsPerBar);

@@ -6,17 +6,19 @@
 /** What one LV2 time:Position message says. Hosts send only what they know, so every field may
     be missing; eventFrame is where in the block the message arrived. Beat fields count in the
     host's beat unit (a 6/8 bar holds six beats), not in quarter notes; the tempo, as hosts send
-    it whatever the meter, counts quarter notes a minute. */
+    it whatever the meter, counts quarter notes a minute. The bar and the frame are whole
+    numbers, held as doubles: a host may send them as any kind of number, and the clock checks
+    them before it turns them into integers. */
 struct Lv2TimePosition
 {
     std::optional<double> speed;
     std::optional<double> beatsPerMinute;
     std::optional<double> beatsPerBar;
     std::optional<double> beatUnit;
-    std::optional<int64_t> bar;
+    std::optional<double> bar;
     std::optional<double> barBeat;
     std::optional<double> beat;
-    std::optional<int64_t> frame;
+    std::optional<double> frame;
     int eventFrame = 0;
 };
 

@@ -57,13 +57,14 @@ private:
         return (double)in.raw<int16_t>() / 16.0;
     }
 
-    std::optional<int64_t> count (uint8_t present, uint8_t anyBits, int field)
+    // Bars and frames: whole numbers from -32768 to 32767, or any double at all.
+    std::optional<double> count (uint8_t present, uint8_t anyBits, int field)
     {
         if ((present & (1u << field)) == 0)
             return std::nullopt;
         if ((anyBits & (1u << field)) != 0)
-            return in.raw<int64_t>();
-        return (int64_t)in.raw<int16_t>();
+            return in.raw<double>();
+        return (double)in.raw<int16_t>();
     }
 
     fuzz::ByteReader& in;

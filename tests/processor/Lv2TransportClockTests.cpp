@@ -246,13 +246,13 @@ TEST (Lv2TransportClock, NonsenseFromTheHostIsNotTaken)
     }
     {
         Lv2TimePosition m;
-        m.bar = std::numeric_limits<int64_t>::max();
+        m.bar = 9.3e18;
         m.barBeat = 1.0;
         cases.push_back ({"bar beyond any timeline", m, 2.0 + 512 * q, 0.0, 0});
     }
     {
         Lv2TimePosition m;
-        m.frame = std::numeric_limits<int64_t>::max();
+        m.frame = 9.3e18;
         cases.push_back ({"frame beyond any timeline", m, 2.0 + 512 * q, 0.0, 0});
     }
     {
@@ -286,13 +286,19 @@ TEST (Lv2TransportClock, NonsenseFromTheHostIsNotTaken)
         const auto& p = clock.current();
         ASSERT_EQ (p.ppq.has_value(), c.ppq.has_value());
         if (c.ppq)
+        {
             EXPECT_NEAR (*p.ppq, *c.ppq, 1.0e-9);
+        }
         ASSERT_EQ (p.ppqBarStart.has_value(), c.barStart.has_value());
         if (c.barStart)
+        {
             EXPECT_NEAR (*p.ppqBarStart, *c.barStart, 1.0e-9);
+        }
         ASSERT_EQ (p.bar.has_value(), c.bar.has_value());
         if (c.bar)
+        {
             EXPECT_EQ (*p.bar, *c.bar);
+        }
         ASSERT_TRUE (p.frame && p.numerator);
         EXPECT_EQ (*p.frame, 4512);
         EXPECT_EQ (*p.numerator, c.numerator);

@@ -57,10 +57,10 @@ public:
         message.beatsPerMinute = number<double> (beatsPerMinute);
         message.beatsPerBar = number<double> (beatsPerBar);
         message.beatUnit = number<double> (beatUnit);
-        message.bar = number<int64_t> (bar);
+        message.bar = number<double> (bar);
         message.barBeat = number<double> (barBeat);
         message.beat = number<double> (beat);
-        message.frame = number<int64_t> (frame);
+        message.frame = number<double> (frame);
         message.eventFrame = (int)event->time.frames;
         clock.receive (message);
     }
