@@ -1,5 +1,7 @@
 #include "PassEngine.h"
 
+#include "TempoRange.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +46,7 @@ void PassEngine::reset()
     lastGridIdle = false;
     mixSmoothed = -1.0;
     tempo = 120.0;
-    internalBeat = lastEnd = 0.0;
+    internalBeat = lastStart = lastEnd = 0.0;
     synced = hold = pending = prevPhrase = inAttack = attackFlag = false;
     pendingAttack = -1;
     pendingIntensity = 100.0f / 127.0f;
@@ -75,13 +77,20 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
     }
 
     // Beat clock: the host's position while it plays, otherwise our own, carried on from it.
-    const double bpm = std::clamp (transport.bpm > 0.0 ? transport.bpm : 120.0, 20.0, 400.0);
+    const double bpm = TempoRange::clamp (transport.bpm > 0.0 ? transport.bpm : 120.0);
     const double samplesPerBeat = sampleRate * 60.0 / bpm;
     const double start = transport.synced ? transport.ppqPosition : internalBeat;
-    if (lastEnd - sameTimelineBeats > start)
+
+    // A host slower than the slowest tempo we follow moves less far in a sub-block than our
+    // clock does, so at that tempo any position from the last sub-block's start on is still
+    // the same timeline; judged by our clock's end, every sub-block would look like a jump back
+    // and play its grid lines again.
+    const double timelineEnd = bpm > TempoRange::lowestBpm ? lastEnd : lastStart;
+    if (timelineEnd - sameTimelineBeats > start)
         lastGrid = -1e300; // the position jumped back: its grid lines are new again
 
     tempo = bpm;
+    lastStart = start;
     lastEnd = internalBeat = start + n / samplesPerBeat;
     synced = transport.synced;
 

@@ -97,6 +97,7 @@ public:
     int32_t eventIndex = 0;
 
     double internalBeat = 0.0;
+    double lastStart = 0.0; // beat position at the start of the last sub-block
     double lastEnd = 0.0;
     double lastGrid = -1e300;
     bool lastGridIdle = false; // the last grid line handled passed without an attack

@@ -245,10 +245,8 @@ TEST (AttackScheduler, BeatClockTempoAndSource)
         bool synced;
         double expectedTempo;
     };
-    const Case cases[] = {{0.0, true, 120.0},
-                          {-5.0, false, 120.0},
-                          {10.0, true, 20.0},
-                          {1000.0, false, 400.0},
+    const Case cases[] = {{0.0, true, 120.0},  {-5.0, false, 120.0},    {0.25, true, 1.0},
+                          {10.0, true, 10.0},  {1000.0, false, 1000.0}, {5000.0, true, 1000.0},
                           {133.0, true, 133.0}};
 
     for (const auto& c : cases)
