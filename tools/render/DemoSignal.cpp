@@ -74,11 +74,16 @@ void addChord (juce::AudioBuffer<float>& out, double fs)
 }
 } // namespace
 
-juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double bpm, int bars)
+double demoQuarterNotes (int bars, int numerator, int denominator)
+{
+    return (double)bars * numerator * 4.0 / denominator;
+}
+
+juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double bpm, double quarterNotes)
 {
     const double samplesPerBeat = sampleRate * 60.0 / bpm;
-    const int beats = bars * 4;
-    juce::AudioBuffer<float> out (2, (int)std::ceil (samplesPerBeat * beats));
+    const int beats = (int)std::ceil (quarterNotes);
+    juce::AudioBuffer<float> out (2, (int)std::ceil (samplesPerBeat * quarterNotes));
     out.clear();
 
     juce::Random random (20261215);

@@ -10,13 +10,15 @@ OfflineHost::OfflineHost (VelnProcessor& p, const RenderOptions& o, double rate)
 {
 }
 
-bool OfflineHost::toSample (const RenderTime& time, int64_t& sample) const
+int OfflineHost::toSample (const RenderTime& time, int64_t totalSamples, int64_t& sample) const
 {
     const double s = time.inSamples ? time.value : (time.value - options.startBeat) * samplesPerBeat;
-    if (s < 0.0 || s > 1e12)
-        return false;
+    if (s < 0.0)
+        return -1;
+    if (s >= (double)totalSamples - 0.5)
+        return 1;
     sample = (int64_t)std::llround (s);
-    return true;
+    return 0;
 }
 
 bool OfflineHost::toLength (const RenderTime&, int64_t startSample, const RenderTime& length,
@@ -29,15 +31,23 @@ bool OfflineHost::toLength (const RenderTime&, int64_t startSample, const Render
     return true;
 }
 
-juce::String OfflineHost::schedule()
+juce::String OfflineHost::schedule (int64_t totalSamples)
 {
-    const juce::String beforeStart = " lies before the start of the render";
+    // Both ends alike: an event the render would never reach is a mistake in the command.
+    const auto outside = [&] (int where, const juce::String& what)
+    {
+        const auto length = juce::String ((double)totalSamples / sampleRate, 2);
+        return what + (where < 0 ? " lies before the start of the render"
+                                 : " lies after the end of the render (" + length + " s, input and tail)");
+    };
 
     for (const auto& n : options.notes)
     {
         int64_t on = 0, off = 0;
-        if (!toSample (n.at, on) || !toLength (n.at, on, n.length, off))
-            return "note " + juce::String (n.note) + beforeStart;
+        if (const int where = toSample (n.at, totalSamples, on); where != 0)
+            return outside (where, "note " + juce::String (n.note));
+        if (!toLength (n.at, on, n.length, off))
+            return "note " + juce::String (n.note) + " is too long";
         midiEvents.push_back ({on, juce::MidiMessage::noteOn (1, n.note, (juce::uint8)n.velocity)});
         midiEvents.push_back ({off, juce::MidiMessage::noteOff (1, n.note)});
     }
@@ -45,8 +55,8 @@ juce::String OfflineHost::schedule()
     for (const auto& c : options.controllers)
     {
         int64_t at = 0;
-        if (!toSample (c.at, at))
-            return "controller " + juce::String (c.controller) + beforeStart;
+        if (const int where = toSample (c.at, totalSamples, at); where != 0)
+            return outside (where, "controller " + juce::String (c.controller));
         midiEvents.push_back ({at, juce::MidiMessage::controllerEvent (1, c.controller, c.value)});
     }
 
@@ -54,8 +64,10 @@ juce::String OfflineHost::schedule()
     for (const auto& h : options.holds)
     {
         int64_t on = 0, off = 0;
-        if (!toSample (h.at, on) || !toLength (h.at, on, h.length, off))
-            return "pad hold" + beforeStart;
+        if (const int where = toSample (h.at, totalSamples, on); where != 0)
+            return outside (where, "pad hold");
+        if (!toLength (h.at, on, h.length, off))
+            return "pad hold is too long";
         changes.push_back ({on, trigger, 1.0f});
         changes.push_back ({off, trigger, 0.0f});
     }
@@ -69,8 +81,8 @@ juce::String OfflineHost::schedule()
             return error;
         if (auto error = normalisedFromText (*parameter, c.valueText, normalised); error.isNotEmpty())
             return error;
-        if (!toSample (c.at, at))
-            return "change of " + c.id + beforeStart;
+        if (const int where = toSample (c.at, totalSamples, at); where != 0)
+            return outside (where, "change of " + c.id);
         changes.push_back ({at, parameter, normalised});
     }
 

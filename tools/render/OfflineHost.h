@@ -13,8 +13,9 @@ public:
     OfflineHost (VelnProcessor& processor, const RenderOptions& options, double sampleRate);
 
     /** Turns the options' notes, controllers, holds and changes into sample-accurate events.
-        Returns an error message, or an empty string. */
-    juce::String schedule();
+        Each must begin within the render's `totalSamples` (input and tail); a note or hold may
+        end after it. Returns an error message, or an empty string. */
+    juce::String schedule (int64_t totalSamples);
 
     /** Called after each block the processor has rendered, with the block's first sample and
         length; each block is no longer than the processor's chunk size, so the engine renders it
@@ -47,7 +48,8 @@ private:
         PositionInfo info;
     };
 
-    bool toSample (const RenderTime& time, int64_t& sample) const;
+    /** -1: before the start, 1: at or after the end, 0: inside the render. */
+    int toSample (const RenderTime& time, int64_t totalSamples, int64_t& sample) const;
     bool toLength (const RenderTime& start, int64_t startSample, const RenderTime& length,
                    int64_t& endSample) const;
 

@@ -1,10 +1,13 @@
 // veln-render: the effect offline, from a WAV (or the built-in demo) to a WAV.
 
 #include "DemoSignal.h"
+#include "FileRoles.h"
+#include "InputAudio.h"
 #include "OfflineHost.h"
 #include "ParameterText.h"
 #include "PassCapture.h"
 #include "PendingFile.h"
+#include "RenderLimits.h"
 #include "RenderOptions.h"
 #include "RenderPlot.h"
 #include "StateFileLoading.h"
@@ -22,64 +25,19 @@ int fail (const juce::String& message)
     return 1;
 }
 
-juce::String loadInput (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
+/** Writes the render into the pending WAV; it is renamed into place with the other outputs. */
+juce::String writeWav (PendingFile& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
 {
-    if (!file.existsAsFile())
-        return "cannot read '" + file.getFullPathName() + "': no such file";
+    auto stream = file.takeStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, 2, bits, {}, 0));
+    if (writer == nullptr)
+        return "cannot create a WAV file at " + juce::String (sampleRate) + " Hz";
+    stream.release(); // the writer owns it now
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return "cannot read '" + file.getFullPathName() + "': not an audio file (WAV, AIFF, FLAC or Ogg)";
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return "'" + file.getFullPathName() + "' has " + juce::String (reader->numChannels) +
-               " channels; only mono and stereo files can be processed";
-    if (reader->lengthInSamples > (juce::int64)std::numeric_limits<int>::max() / 2)
-        return "'" + file.getFullPathName() + "' is too long";
-
-    buffer.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
-    if (!reader->read (&buffer, 0, (int)reader->lengthInSamples, 0, true, true))
-        return "cannot read '" + file.getFullPathName() + "': the audio data is damaged";
-    sampleRate = reader->sampleRate;
-    return {};
-}
-
-juce::String writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
-                       int bits)
-{
-    // Written beside the target and renamed into place, so a failed render never leaves a
-    // partial file behind.
-    const auto temp = PendingFile::besideTarget (target);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp);
-        if (!stream->openedOk())
-            return "cannot write to '" + target.getParentDirectory().getFullPathName() + "'";
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, 2, bits, {}, 0));
-        if (writer == nullptr)
-        {
-            stream.reset();
-            temp.deleteFile();
-            return "cannot create a WAV file at " + juce::String (sampleRate) + " Hz";
-        }
-        stream.release(); // the writer owns it now
-
-        if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || !writer->flush())
-        {
-            writer.reset();
-            temp.deleteFile();
-            return "writing '" + target.getFullPathName() + "' failed (disk full?)";
-        }
-    }
-
-    if (!temp.moveFileTo (target))
-    {
-        temp.deleteFile();
-        return "cannot replace '" + target.getFullPathName() + "'";
-    }
+    if (!writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || !writer->flush())
+        return "writing '" + file.getTarget().getFullPathName() + "' failed (disk full?)";
     return {};
 }
 
@@ -116,19 +74,33 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (auto error = checkFileRoles (options); error.isNotEmpty())
+        return fail (error);
+
     juce::AudioBuffer<float> input;
     double sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
-    const bool useDemo = options.input == juce::File();
-    if (useDemo)
-        input = makeDemoSignal (sampleRate, options.tempo, options.demoBars);
+    if (options.input == juce::File())
+    {
+        const auto quarterNotes = demoQuarterNotes (options.demoBars, options.numerator, options.denominator);
+        const auto samples = std::ceil (sampleRate * 60.0 / options.tempo * quarterNotes) +
+                             std::llround (options.tailSeconds * sampleRate);
+        if (auto error = RenderLimits::checkLength ((juce::int64)samples, sampleRate); error.isNotEmpty())
+            return fail (error);
+        input = makeDemoSignal (sampleRate, options.tempo, quarterNotes);
+    }
     else
     {
-        if (auto error = loadInput (options.input, input, sampleRate); error.isNotEmpty())
+        juce::String warning;
+        if (auto error = loadInputAudio (options.input, options.tailSeconds, input, sampleRate, warning);
+            error.isNotEmpty())
             return fail (error);
+        if (warning.isNotEmpty())
+            std::fprintf (stderr, "veln-render: %s\n", warning.toRawUTF8());
         if (options.sampleRate > 0.0 && options.sampleRate != sampleRate)
             return fail ("--rate " + juce::String (options.sampleRate) + " differs from the input's " +
                          juce::String (sampleRate) + " Hz; resampling is not supported");
     }
+    const auto tail = (int64_t)std::llround (options.tailSeconds * sampleRate);
 
     VelnProcessor processor;
     if (input.getNumChannels() == 1)
@@ -155,12 +127,20 @@ int main (int argc, char* argv[])
     }
 
     OfflineHost host (processor, options, sampleRate);
-    if (auto error = host.schedule(); error.isNotEmpty())
+    if (auto error = host.schedule (input.getNumSamples() + tail); error.isNotEmpty())
         return fail (error);
 
-    // The picture's file is opened before the render, so an unwritable place is found at once,
-    // and renamed into place only after the WAV is written.
-    std::unique_ptr<PendingFile> plotFile;
+    // Every output is opened under a temporary name before the render, so an unwritable place is
+    // found at once, and all are renamed into place only when every one is complete: a failed
+    // or stopped render leaves the files that were there as they were.
+    PendingFile::removeOnSignals();
+    std::unique_ptr<PendingFile> wavFile, plotFile;
+    if (options.output != juce::File())
+    {
+        wavFile = std::make_unique<PendingFile> (options.output);
+        if (auto error = wavFile->open(); error.isNotEmpty())
+            return fail (error);
+    }
     std::unique_ptr<PassCapture> capture;
     OfflineHost::BlockObserver afterBlock;
     if (options.plot != juce::File())
@@ -173,9 +153,12 @@ int main (int argc, char* argv[])
     }
 
     const bool showBar = !options.quiet && isatty (fileno (stderr));
-    const auto tail = (int64_t)std::llround (options.tailSeconds * sampleRate);
     const auto output = host.render (
         input, tail, showBar ? std::function<void (double)> (showProgress) : nullptr, afterBlock);
+
+    if (wavFile != nullptr)
+        if (auto error = writeWav (*wavFile, output, sampleRate, options.bitsPerSample); error.isNotEmpty())
+            return fail (error);
 
     if (plotFile != nullptr)
     {
@@ -184,25 +167,29 @@ int main (int argc, char* argv[])
             return fail ("the plot lost " + juce::String (trace.uncaptured) +
                          " passes: their voices were reused within a block");
 
-        if (auto error =
-                plotFile->write (makeRenderPlot (trace, input, output, options.output.getFileName()));
-            error.isNotEmpty())
+        const auto title = options.output != juce::File()  ? options.output.getFileName()
+                           : options.input != juce::File() ? options.input.getFileName()
+                                                           : juce::String ("demo");
+        if (auto error = plotFile->write (makeRenderPlot (trace, input, output, title)); error.isNotEmpty())
             return fail (error);
     }
 
-    if (auto error = writeWav (options.output, output, sampleRate, options.bitsPerSample); error.isNotEmpty())
-        return fail (error);
+    for (auto* file : {wavFile.get(), plotFile.get()})
+        if (file != nullptr)
+            if (auto error = file->commit(); error.isNotEmpty())
+                return fail (error);
 
+    if (wavFile != nullptr)
+        std::printf ("Wrote %s (%.2f s, %d Hz, %s)\n", options.output.getFullPathName().toRawUTF8(),
+                     output.getNumSamples() / sampleRate, (int)sampleRate,
+                     options.bitsPerSample == 32
+                         ? "32-bit float"
+                         : (juce::String (options.bitsPerSample) + "-bit").toRawUTF8());
     if (plotFile != nullptr)
-        if (auto error = plotFile->commit(); error.isNotEmpty())
-            return fail (error);
-
-    std::printf ("Wrote %s (%.2f s, %d Hz, %s)\n", options.output.getFullPathName().toRawUTF8(),
-                 output.getNumSamples() / sampleRate, (int)sampleRate,
-                 options.bitsPerSample == 32 ? "32-bit float"
-                                             : (juce::String (options.bitsPerSample) + "-bit").toRawUTF8());
-    if (plotFile != nullptr)
-        std::printf ("Wrote %s (%d passes)\n", options.plot.getFullPathName().toRawUTF8(),
-                     (int)capture->getTrace().passes.size());
+    {
+        const auto passes = (int)capture->getTrace().passes.size();
+        std::printf ("Wrote %s (%d %s)\n", options.plot.getFullPathName().toRawUTF8(), passes,
+                     passes == 1 ? "pass" : "passes");
+    }
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "RenderOptions.h"
 
+#include "RenderLimits.h"
+#include "TempoRange.h"
+
 namespace
 {
 bool parseNumber (const juce::String& text, double& out)
@@ -35,29 +38,44 @@ juce::StringArray fields (const juce::String& text)
 {
     return juce::StringArray::fromTokens (text, ":", "");
 }
+
+bool isKnownOption (const juce::String& name)
+{
+    static const juce::StringArray withValues{
+        "-i",     "--input", "-o",      "--output",   "--state",      "--plot", "--bits", "--rate", "--block",
+        "--bars", "--tail",  "--tempo", "--time-sig", "--start-beat", "--note", "--cc",   "--hold", "--set"};
+    return withValues.contains (name);
+}
+
+juce::String number (double value)
+{
+    return juce::String (value);
+}
 } // namespace
 
 juce::String renderUsage()
 {
-    return R"(Usage: veln-render [options] [parameter=value ...]
+    return juce::String (R"(Usage: veln-render [options] [parameter=value ...]
 
 Runs VELN Tesso offline, as a host would, and writes a WAV file.
 
   -i, --input FILE       audio file to process (WAV, AIFF, FLAC, Ogg); default: the built-in demo
-  -o, --output FILE      WAV file to write (default: veln-tesso-demo.wav)
+  -o, --output FILE      WAV file to write (default: veln-tesso-demo.wav; none when --plot is
+                         given without -o). Never an input, a folder or a device
   --bits 16|24|32        output sample format; 32 = floating point (default)
   --rate HZ              sample rate of the demo (default 48000; an input file keeps its own)
   --block N              block size in samples (default 512)
-  --bars N               length of the demo in bars (default 4)
+  --bars N               length of the demo in bars of the time signature (default 4)
   --tail SECONDS         silence rendered after the input so the last passes finish (default 0.5)
-  --tempo BPM            host tempo (default 120)
-  --time-sig N/D         host time signature (default 4/4)
+  --tempo BPM            host tempo, from @LOW@ to @HIGH@ (default 120)
+  --time-sig N/D         host time signature; D is 1, 2, 4, 8, 16 or 32 (default 4/4)
   --start-beat BEAT      host beat position of the first sample (default 0)
   --stopped              the host transport is stopped
   --no-transport         no host transport at all: the effect runs on its own clock
   --state FILE           load a preset (.velnpreset) or a saved session state first
   --plot FILE            also draw the render as an SVG picture: each pass's path around the
-                         head, and input and output levels with the attacks and passes in time
+                         head, and input and output levels with the attacks and passes in time.
+                         With --plot and no -o, only the picture is written
   --note TIME:NOTE[:VELOCITY[:LENGTH]]   a MIDI note (velocity 100, length 1 beat by default)
   --cc TIME:CONTROLLER:VALUE             a MIDI controller
   --hold TIME:LENGTH     hold the trigger pad (Attack Hold) for LENGTH
@@ -68,8 +86,19 @@ Runs VELN Tesso offline, as a host would, and writes a WAV file.
 TIME and LENGTH are beats (quarter notes) of the host timeline, e.g. 4 or 6.5, or exact
 samples written with @, e.g. @96000. Parameters are set by identifier and value text as a
 host shows it: attack=Shuriken rate=1/16 hits=5 lowHold=120 blend=Duck output=Speakers
-continuous=off mix=50.
-)";
+continuous=off mix=50. Every event must lie within the render: the input (or the demo) and
+its tail.
+
+Inputs are mono or stereo at @LOWRATE@ to @HIGHRATE@ Hz. One render holds at most @MAX@ samples
+a channel, input and tail together (@MINUTES@ minutes at 48 kHz). Outputs are written under a
+temporary name and renamed into place only when every one of them is complete.
+)")
+        .replace ("@LOW@", number (TempoRange::lowestBpm))
+        .replace ("@HIGH@", number (TempoRange::highestBpm))
+        .replace ("@LOWRATE@", number (RenderLimits::lowestRate))
+        .replace ("@HIGHRATE@", number (RenderLimits::highestRate))
+        .replace ("@MAX@", juce::String (RenderLimits::maxSamples))
+        .replace ("@MINUTES@", juce::String ((double)RenderLimits::maxSamples / 48000.0 / 60.0, 1));
 }
 
 juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o)
@@ -99,8 +128,20 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
                                        arg.fromFirstOccurrenceOf ("=", false, false).trim());
         else if (!arg.startsWith ("-"))
             return "unexpected argument '" + arg + "' (parameters are written id=value)";
+        else if (!isKnownOption (arg))
+        {
+            const auto name = arg.upToFirstOccurrenceOf ("=", false, false);
+            if (arg.containsChar ('=') && isKnownOption (name))
+                return "unknown option " + arg + " (write the value after a space: " + name + " " +
+                       arg.fromFirstOccurrenceOf ("=", false, false) + ")";
+            return "unknown option " + arg;
+        }
         else if (!value (v))
             return "option " + arg + " needs a value";
+        else if ((arg == "-i" || arg == "--input" || arg == "-o" || arg == "--output" || arg == "--state" ||
+                  arg == "--plot") &&
+                 v.isEmpty())
+            return "option " + arg + " needs a file name, not an empty one";
         else if (arg == "-i" || arg == "--input")
             o.input = juce::File::getCurrentWorkingDirectory().getChildFile (v);
         else if (arg == "-o" || arg == "--output")
@@ -117,8 +158,10 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         }
         else if (arg == "--rate")
         {
-            if (!parseNumber (v, o.sampleRate) || o.sampleRate < 8000.0 || o.sampleRate > 768000.0)
-                return "--rate must be a sample rate between 8000 and 768000 Hz";
+            if (!parseNumber (v, o.sampleRate) || o.sampleRate < RenderLimits::lowestRate ||
+                o.sampleRate > RenderLimits::highestRate)
+                return "--rate must be a sample rate from " + number (RenderLimits::lowestRate) + " to " +
+                       number (RenderLimits::highestRate) + " Hz";
         }
         else if (arg == "--block")
         {
@@ -137,15 +180,17 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         }
         else if (arg == "--tempo")
         {
-            if (!parseNumber (v, o.tempo) || o.tempo <= 0.0 || o.tempo > 1000.0)
-                return "--tempo must be a positive number of beats per minute";
+            if (!parseNumber (v, o.tempo) || o.tempo < TempoRange::lowestBpm ||
+                o.tempo > TempoRange::highestBpm)
+                return "--tempo must be from " + number (TempoRange::lowestBpm) + " to " +
+                       number (TempoRange::highestBpm) + " beats per minute";
         }
         else if (arg == "--time-sig")
         {
             if (!parseInt (v.upToFirstOccurrenceOf ("/", false, false), o.numerator) ||
                 !parseInt (v.fromFirstOccurrenceOf ("/", false, false), o.denominator) || o.numerator < 1 ||
-                o.denominator < 1 || !v.containsChar ('/'))
-                return "--time-sig must look like 4/4 or 7/8";
+                !v.containsChar ('/') || !juce::Array<int>{1, 2, 4, 8, 16, 32}.contains (o.denominator))
+                return "--time-sig must look like 4/4 or 7/8, with a note value of 1, 2, 4, 8, 16 or 32";
         }
         else if (arg == "--start-beat")
         {
@@ -199,9 +244,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             return "unknown option " + arg;
     }
 
-    if (o.output == juce::File())
+    // A picture alone is what someone who asks only for a picture expects.
+    if (o.output == juce::File() && o.plot == juce::File())
         o.output = juce::File::getCurrentWorkingDirectory().getChildFile ("veln-tesso-demo.wav");
-    if (o.plot != juce::File() && o.plot == o.output)
-        return "--plot and --output name the same file";
     return {};
 }

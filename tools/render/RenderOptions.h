@@ -36,7 +36,8 @@ struct ParameterAction
 
 struct RenderOptions
 {
-    juce::File input, output;
+    juce::File input;  // none: the built-in demo
+    juce::File output; // none: no WAV (only a picture was asked for)
     juce::File stateFile;
     juce::File plot;         // none: no picture
     double sampleRate = 0.0; // 0 = the input's rate, or 48 kHz for the demo
@@ -46,7 +47,7 @@ struct RenderOptions
     bool transport = true, playing = true;
     double startBeat = 0.0;
     double tailSeconds = 0.5;
-    int demoBars = 4;
+    int demoBars = 4; // bars of the time signature
     int bitsPerSample = 32;
     bool quiet = false, help = false;
 
