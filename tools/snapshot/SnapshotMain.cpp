@@ -8,6 +8,7 @@
 #include "Pad.h"
 #include "Palette.h"
 #include "PresetSnapshots.h"
+#include "PrivateHome.h"
 #include "Snapshotter.h"
 #include "Switch.h"
 #include "VelnLookAndFeel.h"
@@ -178,6 +179,14 @@ void snapshotMenusAndTips (Snapshotter& out, VelnLookAndFeel& lnf)
 
 int main (int argc, char** argv)
 {
+    // Before anything asks for the home folder; removed last, after every window is gone.
+    const PrivateHome home;
+    if (!home.isReady())
+    {
+        std::fprintf (stderr, "veln-snapshot: cannot make a private home folder\n");
+        return 1;
+    }
+
     createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
