@@ -81,6 +81,8 @@ else
     while read -r name passes args; do
         # $args is split on purpose: it holds several options.
         expect_ok "plot-$name" -o "$work/$name & <plot>.wav" --plot "$work/$name.svg" continuous=off $args
+        word=passes; [ "$passes" = 1 ] && word=pass
+        grep -qF "($passes $word)" "$work/stdout" || fail "$name: the summary says '$(tail -n 1 "$work/stdout")'"
         expect_ok "plain-$name" -o "$work/$name-plain.wav" continuous=off $args
         cmp -s "$work/$name & <plot>.wav" "$work/$name-plain.wav" || fail "$name: --plot changed the WAV"
         if ! xmllint --noout "$work/$name.svg" 2> "$work/xmllint"; then
@@ -110,6 +112,8 @@ expect_error plot-over-output "same file" --plot "$work/never-plot-over-output.w
 cp "$work/demo.wav" "$work/keep.wav"
 "$tool" -q -o "$work/keep.wav" attack=Axe > /dev/null 2>&1
 cmp -s "$work/demo.wav" "$work/keep.wav" || fail "a failed render changed an existing output"
+
+source "$(dirname "$0")/render_file_checks.sh"
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
