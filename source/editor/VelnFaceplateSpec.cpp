@@ -37,12 +37,13 @@ VelnFaceplateSpec makeFaceplateSpec()
                    {"Simple panning: mono-safe, for speakers and mobile devices.",
                     "Head model (binaural): the passes brush past your ears. Listen on headphones."}};
 
-    spec.autoAttack = {"auto",
-                       "AUTO",
-                       {"OFF", "4 BARS", "8 BARS"},
-                       {"No automatic attack.",
-                        "An attack on the last beat of every 4-bar phrase (while the host is playing).",
-                        "An attack on the last beat of every 8-bar phrase (while the host is playing)."}};
+    spec.autoAttack = {
+        "auto",
+        "AUTO",
+        {"OFF", "4 BARS", "8 BARS"},
+        {"No automatic attack.",
+         "An attack on the last beat of every 4-bar phrase while the host is playing, with Continuous off.",
+         "An attack on the last beat of every 8-bar phrase while the host is playing, with Continuous off."}};
 
     spec.knobs = {{
         {"length", "LENGTH", "Length of each pass, as a share of the Rate step (30 to 300 ms)."},
@@ -73,8 +74,10 @@ VelnFaceplateSpec makeFaceplateSpec()
         "Tap: one attack. Hold: the sound is sliced into passes for as long as the pad is held. "
         "MIDI notes: C3 (60) Blade, C#3 (61) Shuriken, D3 (62) Whirlwind, D#3 (63) Graze; "
         "velocity sets the intensity.";
+    // While Continuous runs the effect slices on every grid line, so nothing else can add an attack.
     spec.continuousTooltip = "Effect always on while the host is playing, without holding the pad; it pauses "
-                             "when playback stops. Saved with the session.";
+                             "when playback stops. Switch it off for the pad, MIDI notes or Auto to play "
+                             "attacks of their own. Saved with the session.";
     spec.midiHint = utf8 ("C3 BLADE  \xc2\xb7  C#3 SHURIKEN  \xc2\xb7  VELOCITY = INTENSITY\n"
                           "D3 WHIRLWIND  \xc2\xb7  D#3 GRAZE");
     return spec;

@@ -37,9 +37,9 @@ TEST (FaceplateSpec, EveryTooltipReadsAsWritten)
          "Head model (binaural): the passes brush past your ears. Listen on headphones."},
         {spec.autoAttack.tooltips, 0, "No automatic attack."},
         {spec.autoAttack.tooltips, 1,
-         "An attack on the last beat of every 4-bar phrase (while the host is playing)."},
+         "An attack on the last beat of every 4-bar phrase while the host is playing, with Continuous off."},
         {spec.autoAttack.tooltips, 2,
-         "An attack on the last beat of every 8-bar phrase (while the host is playing)."},
+         "An attack on the last beat of every 8-bar phrase while the host is playing, with Continuous off."},
     };
     for (const auto& t : choiceTips)
         EXPECT_EQ (t.group[t.index], t.text);
@@ -71,8 +71,10 @@ TEST (FaceplateSpec, EveryTooltipReadsAsWritten)
                "Tap: one attack. Hold: the sound is sliced into passes for as long as the pad is held. MIDI "
                "notes: C3 (60) Blade, C#3 (61) Shuriken, D3 (62) Whirlwind, D#3 (63) Graze; velocity sets "
                "the intensity.");
-    EXPECT_EQ (spec.continuousTooltip, "Effect always on while the host is playing, without holding the pad; "
-                                       "it pauses when playback stops. Saved with the session.");
+    EXPECT_EQ (spec.continuousTooltip,
+               "Effect always on while the host is playing, without holding the pad; "
+               "it pauses when playback stops. Switch it off for the pad, MIDI notes or Auto "
+               "to play attacks of their own. Saved with the session.");
 }
 
 TEST (FaceplateSpec, NonAsciiCharactersAreSingleCodePoints)

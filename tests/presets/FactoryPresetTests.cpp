@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 using namespace testutil;
@@ -177,4 +179,61 @@ TEST (FactoryPresets, OpeningTheWindowFillsTheUsersPresetFolder)
     ledger.addLines (folder.getChildFile (FactoryPresets::ledgerName).loadFileAsString());
     for (const auto& preset : FactoryPresets::all())
         EXPECT_TRUE (ledger.contains (preset.name)) << preset.name;
+}
+
+TEST (FactoryPresets, PhrasePresetsStrikeOnlyOnThePhrasesLastBeat)
+{
+    // With Continuous on the effect slices all the time and Auto has nothing to add, so the
+    // presets built around Auto store it off. Applied whole, as a session or a state file is,
+    // each one plays by itself what its description promises. Counted by hand over 66 beats of
+    // 4/4 (16.5 bars): a pass on every grid line of a phrase's last beat, and a Whirlwind
+    // completes its turn of eight.
+    struct Case
+    {
+        const char* name;
+        int passes;
+    };
+    const Case cases[] = {
+        {"Drums - Phrase End Whirl", 4 * 8}, // 1/16 every 4 bars: four turns of eight
+        {"Riser - Last Beat Blade", 4 * 3},  // 1/8T every 4 bars: three triplet eighths per last beat
+        {"Vox - Fly-By Throw", 2 * 1},       // 1/4 every 8 bars: one quarter per last beat
+    };
+
+    int phrasePresets = 0;
+    for (const auto& preset : FactoryPresets::all())
+    {
+        SCOPED_TRACE (preset.name.toStdString());
+        const auto xml = documentOf (preset);
+        ASSERT_NE (xml, nullptr);
+        if (xml->getChildByAttribute ("id", "auto")->getIntAttribute ("value") == 0)
+            continue;
+        ++phrasePresets;
+        EXPECT_EQ (xml->getChildByAttribute ("id", "continuous")->getIntAttribute ("value"), 0);
+
+        const auto* expected = std::find_if (std::begin (cases), std::end (cases),
+                                             [&] (const Case& c) { return preset.name == c.name; });
+        ASSERT_NE (expected, std::end (cases)) << "a phrase preset without a count";
+
+        VelnProcessor p;
+        ASSERT_TRUE (p.presetState.applyXml (*xml, false));
+        FakePlayHead head;
+        head.info.setBpm (120.0);
+        head.info.setIsPlaying (true);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature{4, 4});
+        p.setPlayHead (&head);
+        p.prepareToPlay (48000.0, 512);
+
+        const int64_t total = 66 * 24000;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int64_t done = 0; done < total; done += 512)
+        {
+            head.info.setPpqPosition ((double)done / 24000.0);
+            buffer.clear();
+            p.processBlock (buffer, midi);
+        }
+        p.setPlayHead (nullptr);
+        EXPECT_EQ (p.getEngine().passSerial, expected->passes);
+    }
+    EXPECT_EQ (phrasePresets, (int)std::size (cases));
 }
