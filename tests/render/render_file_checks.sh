@@ -210,3 +210,24 @@ trailing-unknown-option|unknown option --bogus|--bogus
 input-is-folder|it is a folder|-i $work/a-folder
 state-is-folder|it is a folder|--state $work/a-folder
 ROWS
+
+# The manual's render examples run as written: in a folder holding the user's own vocal.wav and
+# stems, with the factory presets where the plug-in puts them, and veln-render on the path.
+examples=$(awk '/^## Batch work: the render tool/ { section = 1 }
+                section && /^```sh$/ { block = 1; next }
+                block && /^```$/ { exit }
+                block { print }' "$root/docs/manual.md")
+[ -n "$examples" ] || fail "no render examples found in docs/manual.md"
+user=$work/user
+presets="$user/home/.config/Orvane Audio/VELN Tesso/Presets"
+mkdir -p "$user/stems" "$presets"
+cp "$root"/resources/presets/*.velnpreset "$presets/"
+"$tool" -q -o "$user/vocal.wav" --bars 4 > /dev/null
+"$tool" -q -o "$user/stems/drums.wav" --bars 2 > /dev/null
+"$tool" -q -o "$user/stems/keys.wav" --bars 1 --tail 0 > /dev/null
+if ! (cd "$user" && HOME="$user/home" PATH="$(dirname "$tool"):$PATH" bash -e -c "$examples") > "$work/stdout" 2> "$work/stderr"; then
+    fail "the manual's render examples fail: $(cat "$work/stderr")"
+fi
+for made in shuriken.wav shuriken.svg whirlwind.svg vocal-thrown.wav out/drums.wav out/keys.wav; do
+    [ -s "$user/$made" ] || fail "the manual's render examples did not make $made"
+done
