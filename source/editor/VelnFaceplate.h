@@ -283,6 +283,13 @@ public:
         activity light, repainting only what changed. Runs every 16 ms. */
     void timerCallback() override
     {
+        tick (juce::Time::getMillisecondCounter(), juce::Time::getMillisecondCounterHiRes());
+    }
+
+    /** The display frame at the given moment of the millisecond counters: the value pop-up's
+        age and the pad's beat are reckoned from these, so a frame can be shown for any time. */
+    void tick (juce::uint32 nowMs, double nowHiResMs)
+    {
         const auto active = processor.attackActive.load() != 0;
         const auto sync = processor.hostSync.load() != 0;
         const auto tempo = processor.displayTempo.load();
@@ -310,14 +317,14 @@ public:
         display.patternText = patternText;
 
         // Keep the value pop-up animating until it has faded out.
-        if (display.popupTitle.isNotEmpty() && juce::Time::getMillisecondCounter() - display.popupTime < 1600)
+        if (display.popupTitle.isNotEmpty() && nowMs - display.popupTime < 1600)
             repaintDisplay = true;
 
         if (repaintDisplay)
             display.repaint();
 
         const auto holdOn = processor.parameters.getParameter (spec.triggerID)->getValue() > 0.5f;
-        pad.updateBeat (active, holdOn, tempo, juce::Time::getMillisecondCounterHiRes());
+        pad.updateBeat (active, holdOn, tempo, nowHiResMs);
         pad.tickTap();
 
         presetBar.tick();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -197,7 +198,8 @@ TEST (Faceplate, ClosingWhileThePadIsHeldReleasesTheTrigger)
     {
         Faceplate faceplate (processor, makeFaceplateSpec());
         auto& pad = faceplate.pad;
-        const juce::Point<float> centre (pad.getWidth() / 2.0f, pad.getWidth() / 2.0f);
+        const auto half = (float)pad.getWidth() / 2.0f;
+        const juce::Point<float> centre (half, half);
         const auto now = juce::Time::getCurrentTime();
         pad.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f,
                                          0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, centre, now, 1, false));
@@ -336,23 +338,15 @@ TEST (FaceplateTimer, ValuePopupKeepsRepaintingFor1600Ms)
 
     display.showValue ("MIX", "40 %", 0.4f);
 
-    // The pop-up's age at the tick lies between its age when set and when the tick returned; a
-    // machine that stalls across the 1,600 ms edge leaves nothing to conclude for that case.
-    for (juce::uint32 age : {0u, 1500u, 1580u, 1700u, 60000u})
+    // Frames shown at chosen moments of the millisecond counter, the pop-up set at 10,000 ms.
+    display.popupTime = 10000;
+    const std::pair<juce::uint32, int> agesAndRepaints[] = {
+        {0, 1}, {1500, 1}, {1599, 1}, {1600, 0}, {60000, 0}};
+    for (const auto& [age, repaints] : agesAndRepaints)
     {
-        const auto set = juce::Time::getMillisecondCounter();
-        display.popupTime = set - age;
         display.repaints = 0;
-        faceplate.timerCallback();
-        const auto ageAfter = juce::Time::getMillisecondCounter() - display.popupTime;
-        if (ageAfter < 1600)
-        {
-            EXPECT_EQ (display.repaints, 1) << age;
-        }
-        else if (age >= 1600)
-        {
-            EXPECT_EQ (display.repaints, 0) << age;
-        }
+        faceplate.tick (10000 + age, 0.0);
+        EXPECT_EQ (display.repaints, repaints) << age;
     }
 }
 
@@ -372,17 +366,10 @@ TEST (FaceplateTimer, PadGlowsWhileHeldAndHopsOnlyDuringAnAttack)
     // The engine reports an attack: the phase runs from the previous tick at the tempo.
     processor.attackActive = 1;
     processor.displayTempo = 120.0;
-    const auto before = juce::Time::getMillisecondCounterHiRes();
-    pad.lastTick = before - 250.0; // half a beat at 120 BPM
-    faceplate.timerCallback();
-    const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+    pad.lastTick = 1000.0;
+    faceplate.tick (0, 1250.0); // half a beat at 120 BPM later
     EXPECT_TRUE (pad.lit);
-    // Half a beat, plus however long the tick took to come (a beat is 500 ms).
-    if (took < 250.0)
-    {
-        EXPECT_GE (pad.beatPhase, 0.5 - 1e-9);
-        EXPECT_LE (pad.beatPhase, 0.5 + took / 500.0 + 1e-9);
-    }
+    EXPECT_NEAR (pad.beatPhase, 0.5, 1e-12);
     EXPECT_EQ (pad.hop, Pad::hopForPhase (pad.beatPhase));
     EXPECT_GE (Pad::hopForPhase (0.5), 7);
 
