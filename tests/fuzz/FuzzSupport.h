@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+/** The entry point every harness defines, called by libFuzzer or the replay driver. */
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 /** Shared by the fuzz harnesses: JUCE's start-up, a reader of the fuzzer's bytes and the way a
     broken rule is reported (an abort, which libFuzzer records as a crash with its input). */
 namespace fuzz
