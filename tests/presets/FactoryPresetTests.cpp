@@ -171,7 +171,7 @@ TEST (FactoryPresets, OpeningTheWindowFillsTheUsersPresetFolder)
     VelnProcessor p;
     const auto folder = PresetStore (p.presetState).folder;
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        testutil::OpenEditor editor (p.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
     }
     ASSERT_TRUE (folder.isDirectory());
@@ -184,7 +184,7 @@ TEST (FactoryPresets, OpeningTheWindowFillsTheUsersPresetFolder)
 TEST (FactoryPresets, PhrasePresetsStrikeOnlyOnThePhrasesLastBeat)
 {
     // With Continuous on the effect slices all the time and Auto has nothing to add, so the
-    // presets built around Auto store it off. Applied whole, as a session or a state file is,
+    // presets built around Auto store it off. Applied whole, their stored Continuous included,
     // each one plays by itself what its description promises. Counted by hand over 66 beats of
     // 4/4 (16.5 bars): a pass on every grid line of a phrase's last beat, and a Whirlwind
     // completes its turn of eight.
