@@ -171,7 +171,7 @@ TEST (FactoryPresets, OpeningTheWindowFillsTheUsersPresetFolder)
     VelnProcessor p;
     const auto folder = PresetStore (p.presetState).folder;
     {
-        testutil::OpenEditor editor (p.createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
     }
     ASSERT_TRUE (folder.isDirectory());
