@@ -95,6 +95,10 @@ else
     echo "note: no JUCE tree at $juce_native, the preset folders were not checked against it"
 fi
 
+# Only Linux is built: nothing tells the user where to put a Windows or macOS build.
+grep -nE 'Program Files|Application Support|\.component|\.dmg|\.exe' "$root/README.md" "$docs/manual.md" &&
+    fail "the README or the manual tells how to install a build that does not exist"
+
 # Every install prefix the README offers puts the plug-ins where hosts look (<prefix>/lib/vst3, lib/lv2).
 prefixes=$(grep -oE 'cmake --install [^`]*--prefix +[^ `]+' "$root/README.md" | sed -E 's/.*--prefix +//')
 [ -n "$prefixes" ] || fail "the README gives no install command"
