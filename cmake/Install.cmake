@@ -14,6 +14,9 @@ install(DIRECTORY "${CMAKE_BINARY_DIR}/VelnTesso_artefacts/$<CONFIG>/LV2/VELN Te
 # A shell-friendly command name for the standalone application.
 install(PROGRAMS "$<TARGET_FILE:VelnTesso_Standalone>" DESTINATION bin RENAME "${VELN_COMMAND_NAME}")
 
+# The render tool the manual offers for batch work (install(TARGETS) strips it with the rest).
+install(TARGETS veln-render RUNTIME DESTINATION bin)
+
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/veln-tesso.desktop" DESTINATION share/applications)
 
 # Icons at the usual sizes, drawn from the mascot's source picture onto a square canvas.
@@ -60,9 +63,12 @@ add_custom_target(veln_changelog ALL DEPENDS "${VELN_CHANGELOG}")
 install(FILES "${VELN_CHANGELOG}" DESTINATION "${VELN_DOC_DIR}")
 
 # What a user reads, and the licences of everything compiled in.
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/docs/manual.md"
-    "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${VELN_DOC_DIR}")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION "${VELN_DOC_DIR}")
+# The manual keeps its place beside the README (docs/), so the README's link to it and its own
+# links to its pictures work where they are installed.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+    DESTINATION "${VELN_DOC_DIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/docs/manual.md" DESTINATION "${VELN_DOC_DIR}/docs")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION "${VELN_DOC_DIR}/docs")
 install(FILES "${VELN_JUCE_DIR}/LICENSE.md" DESTINATION "${VELN_DOC_DIR}" RENAME "LICENSE.JUCE.md")
 if(EXISTS "${VELN_JUCE_DIR}/debian/copyright")
     install(FILES "${VELN_JUCE_DIR}/debian/copyright" DESTINATION "${VELN_DOC_DIR}" RENAME "copyright.JUCE")

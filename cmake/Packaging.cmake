@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "untouched. During an attack it cuts the moving part of the sound into\n"
     "tempo-synced passes that fly past or around the listener's head, with\n"
     "Doppler, distance filtering, shaped air noise, and speaker panning or a\n"
-    "binaural head model for headphones.")
+    "binaural head model for headphones. The render tool veln-render runs the\n"
+    "effect offline, from a WAV file to a WAV file.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_CONTACT "Orvane Audio <packages@orvane.invalid>")
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CMAKE_SYSTEM_PROCESSOR}")

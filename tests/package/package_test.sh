@@ -40,6 +40,7 @@ done
 files=$(dpkg-deb -c "$deb" | awk '{ $1=$2=$3=$4=$5=""; print substr($0, 6) }' | sed 's|^\./|/|')
 for expected in \
     "/usr/bin/veln-tesso" \
+    "/usr/bin/veln-render" \
     "/usr/lib/vst3/VELN Tesso.vst3/Contents/$(uname -m)-linux/VELN Tesso.so" \
     "/usr/lib/lv2/VELN Tesso.lv2/libVELN Tesso.so" \
     "/usr/lib/lv2/VELN Tesso.lv2/manifest.ttl" \
@@ -50,7 +51,8 @@ for expected in \
     "/usr/share/icons/hicolor/scalable/apps/veln-tesso.svg" \
     "/usr/share/doc/veln-tesso/copyright" \
     "/usr/share/doc/veln-tesso/copyright.JUCE" \
-    "/usr/share/doc/veln-tesso/manual.md"; do
+    "/usr/share/doc/veln-tesso/README.md" \
+    "/usr/share/doc/veln-tesso/docs/manual.md"; do
     grep -qxF "$expected" <<<"$files" || fail "the package lacks $expected"
 done
 # Nothing of the build tree or of the machine it was built on.
@@ -59,6 +61,7 @@ if grep -E "CMakeFiles|\.o$|\.a$|/build|/root|/home|/work" <<<"$files"; then
 fi
 tarball_files=$(tar -tzf "$tgz")
 grep -q "bin/veln-tesso$" <<<"$tarball_files" || fail "the tarball lacks bin/veln-tesso"
+grep -q "bin/veln-render$" <<<"$tarball_files" || fail "the tarball lacks bin/veln-render"
 # The typefaces compiled into the standalone: their licences beside it in both packages, and a
 # Files: stanza each in the copyright file whose licence has its text there.
 fonts=0
@@ -103,5 +106,19 @@ out=$(env -u DISPLAY HOME="$work/home" PATH="$work/root/usr/bin:$PATH" $command 
     fail "the desktop entry's command does not run"
 [ "$out" = "VELN Tesso $version" ] || fail "the desktop entry's command says '$out'"
 
-[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry and the unpacked VST3 and LV2"
+# The installed README's and manual's links (the manual, its pictures) lead to installed files.
+doc="$work/root/usr/share/doc/veln-tesso"
+for page in "$doc/README.md" "$doc/docs/manual.md"; do
+    links=$(grep -oE '\]\([^)#:]+\)' "$page" | sed -E 's/^\]\((.*)\)$/\1/' || true)
+    while read -r link; do
+        [ -z "$link" ] || [ -e "$(dirname "$page")/$link" ] || fail "the installed $(basename "$page") links to $link, which is not installed"
+    done <<<"$links"
+done
+
+# The packaged render tool runs from the unpacked root and writes a WAV.
+env -u DISPLAY HOME="$work/home" "$work/root/usr/bin/veln-render" -q --bars 1 -o "$work/packaged.wav" > /dev/null ||
+    fail "the packaged veln-render does not run"
+[ "$(head -c 4 "$work/packaged.wav" 2> /dev/null)" = RIFF ] || fail "the packaged veln-render wrote no WAV"
+
+[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry, documentation links, the unpacked VST3 and LV2 and the render tool"
 exit $status
