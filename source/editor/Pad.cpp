@@ -4,6 +4,7 @@
 #include "ColourShades.h"
 #include "Drawing.h"
 #include "Palette.h"
+#include "TempoRange.h"
 #include "VelnFonts.h"
 
 #if VELN_HAS_BINARY_DATA
@@ -188,7 +189,7 @@ bool Pad::updateBeat (bool attackActive, bool holdOn, double tempo, double nowMs
     if (attackActive)
     {
         newLit = true;
-        const auto beats = (nowMs - lastTick) * 0.001 * juce::jlimit (30.0, 300.0, tempo) / 60.0 + beatPhase;
+        const auto beats = (nowMs - lastTick) * 0.001 * TempoRange::clamp (tempo) / 60.0 + beatPhase;
         phase = beats - std::floor (beats);
     }
     else if (holdOn)

@@ -50,8 +50,8 @@ public:
     void paintWithHover (juce::Graphics&, bool mouseOver);
 
     /** Advances the glow and the beat hop from the engine's published state, once per
-        display tick: while an attack runs the beat phase follows the tempo (clamped to
-        30..300 BPM) from the time of the previous tick; a held pad glows without hopping.
+        display tick: while an attack runs the beat phase follows the tempo (held to the range
+        the engine follows) from the time of the previous tick; a held pad glows without hopping.
         Repaints and returns true when the glow or the hop changed. */
     bool updateBeat (bool attackActive, bool holdOn, double tempo, double nowMs);
 

@@ -1,6 +1,7 @@
 #include "VelnProcessor.h"
 
 #include "SubBlocks.h"
+#include "TempoRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,8 @@ namespace
 {
 constexpr double rateBeatsTable[] = {1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};
 
-// Far beyond any real host: 4,000 years at 400 bpm, and a tempo the engine clamps to 400 anyway.
+// Far beyond any real host: nearly 2,000 years at the fastest tempo we follow.
 constexpr double largestBeatPosition = 1.0e12;
-constexpr double largestTempo = 1.0e6;
 
 int32_t truncated (const std::atomic<float>* p) noexcept
 {
@@ -68,9 +68,13 @@ TransportInfo VelnProcessor::readTransport() noexcept
         if (const auto position = head->getPosition())
         {
             // A tempo or beat position that is not a number, infinite or beyond any real timeline
-            // is a host fault; the grid arithmetic would overflow on it.
-            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0 && *bpm <= largestTempo)
-                lastTempo = *bpm;
+            // is a host fault; the grid arithmetic would overflow on it. A real tempo outside the
+            // range we follow is held to it.
+            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0 && std::isfinite (*bpm))
+            {
+                hostTempo = *bpm;
+                lastTempo = TempoRange::clamp (*bpm);
+            }
 
             if (const auto signature = position->getTimeSignature())
             {
@@ -126,10 +130,12 @@ void VelnProcessor::queueMidi (const juce::MidiBuffer& midi, int numSamples) noe
         const int status = data[0] & 0xf0;
         const int offset = std::clamp (metadata.samplePosition, 0, numSamples - 1);
 
+        const int channel = data[0] & 0x0f;
+
         if (status == 0x90 && data[2] > 0)
-            triggers.noteOn (offset, data[1], data[2]);
+            triggers.noteOn (offset, channel, data[1], data[2]);
         else if (status == 0x80 || status == 0x90)
-            triggers.noteOff (offset);
+            triggers.noteOff (offset, channel, data[1]);
         else if (status == 0xb0 && (data[1] == 123 || data[1] == 120))
             triggers.allNotesOff (offset);
     }
@@ -160,8 +166,15 @@ void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     queueMidi (midi, numSamples);
     midi.clear();
 
-    const double sampleRate = getSampleRate();
-    const double beatsPerSample = sampleRate > 0.0 ? lastTempo / (sampleRate * 60.0) : 0.0;
+    // Sub-blocks get the positions the host would report for them. A host slower than the range
+    // moves slower than the engine's clock: positions at the clamped tempo would run ahead of
+    // the host's next block and make it look like a jump back. Only a tempo above the range is
+    // held to it, so that the positions stay finite. They are counted at the rate the engine was
+    // prepared for, which is the rate its clock runs at, even when the host never told the
+    // processor its rate.
+    const double sampleRate = engine.sampleRate;
+    const double positionTempo = std::min (hostTempo, TempoRange::highestBpm);
+    const double beatsPerSample = sampleRate > 0.0 ? positionTempo / (sampleRate * 60.0) : 0.0;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 

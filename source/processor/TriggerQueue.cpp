@@ -1,9 +1,16 @@
 #include "TriggerQueue.h"
 
-#include <algorithm>
+namespace
+{
+int keyIndex (int channel, int noteNumber) noexcept
+{
+    return (channel & 0x0f) * 128 + (noteNumber & 0x7f);
+}
+} // namespace
 
 void TriggerQueue::clearHolds() noexcept
 {
+    heldKeys.reset();
     heldNotes = 0;
     lastPadOn = holdState = false;
 }
@@ -22,9 +29,16 @@ void TriggerQueue::setPadOn (bool padOn) noexcept
     }
 }
 
-void TriggerQueue::noteOn (int offset, int noteNumber, int velocity) noexcept
+void TriggerQueue::noteOn (int offset, int channel, int noteNumber, int velocity) noexcept
 {
-    ++heldNotes;
+    // A repeated note-on for a held key is the same key: one note-off ends it.
+    const auto key = (size_t)keyIndex (channel, noteNumber);
+    if (!heldKeys[key])
+    {
+        heldKeys[key] = true;
+        ++heldNotes;
+    }
+
     if (holdState)
         return;
 
@@ -33,14 +47,20 @@ void TriggerQueue::noteOn (int offset, int noteNumber, int velocity) noexcept
     holdState = true;
 }
 
-void TriggerQueue::noteOff (int offset) noexcept
+void TriggerQueue::noteOff (int offset, int channel, int noteNumber) noexcept
 {
-    heldNotes = std::max (heldNotes - 1, 0);
+    const auto key = (size_t)keyIndex (channel, noteNumber);
+    if (heldKeys[key])
+    {
+        heldKeys[key] = false;
+        --heldNotes;
+    }
     releaseIfNothingHeld (offset);
 }
 
 void TriggerQueue::allNotesOff (int offset) noexcept
 {
+    heldKeys.reset();
     heldNotes = 0;
     releaseIfNothingHeld (offset);
 }
@@ -56,9 +76,13 @@ void TriggerQueue::releaseIfNothingHeld (int offset) noexcept
 
 void TriggerQueue::push (const AttackEvent& event) noexcept
 {
-    // A flood beyond the queue is dropped; the hold state above still follows it.
+    // In a flood beyond the queue the newest edge takes the last slot, so the engine always
+    // ends the block in the hold state above; the presses and releases overwritten on the way
+    // there cancel out.
     if (queueCount < maxEvents)
         attackQueue[(size_t)queueCount++] = event;
+    else
+        attackQueue[(size_t)maxEvents - 1] = event;
 }
 
 int TriggerQueue::collectChunk (int start, int length) noexcept

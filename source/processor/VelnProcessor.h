@@ -78,7 +78,8 @@ private:
 
     TriggerQueue triggers;
     bool hostPlaying = true;
-    double lastTempo = 120.0;
+    double lastTempo = 120.0; // the host's last tempo, held to the range the engine follows
+    double hostTempo = 120.0; // the same as the host gave it: the pace of its beat position
     int32_t chunkSize = 512;
 
 public:

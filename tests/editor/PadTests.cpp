@@ -35,9 +35,11 @@ TEST (Pad, BeatPhaseFollowsTheClampedTempo)
     {
         double tempo, elapsedMs, expectedPhase;
     };
-    // One beat at 120 BPM is 500 ms; 400 BPM counts as 300 (200 ms a beat), 20 as 30 (2 s).
-    const Case cases[] = {{120.0, 125.0, 0.25}, {400.0, 50.0, 0.25}, {300.0, 50.0, 0.25},
-                          {20.0, 500.0, 0.25},  {30.0, 500.0, 0.25}, {120.0, 750.0, 0.5}};
+    // One beat at 120 BPM is 500 ms, at 400 BPM 150 ms, at 1000 BPM 60 ms, at 20 BPM 3 s and at
+    // 1 BPM a minute; faster tempi count as 1000, slower ones as 1.
+    const Case cases[] = {{120.0, 125.0, 0.25},  {400.0, 37.5, 0.25}, {1000.0, 15.0, 0.25},
+                          {5000.0, 15.0, 0.25},  {20.0, 750.0, 0.25}, {1.0, 15000.0, 0.25},
+                          {0.25, 15000.0, 0.25}, {120.0, 750.0, 0.5}};
 
     for (const auto& c : cases)
     {

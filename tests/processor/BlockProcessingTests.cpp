@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testutil;
 
 namespace
@@ -306,4 +308,65 @@ TEST (BlockProcessing, AnUnpreparedProcessorPassesTheAudioThroughAndWorksOncePre
         changed = !sameBits (buffer, original);
     }
     EXPECT_TRUE (changed);
+}
+
+TEST (BlockProcessing, TheEngineEndsEveryBlockInTheHoldOfTheNotes)
+{
+    // Whatever the notes do within a block, the engine's hold must end as the keys are: a key
+    // played twice is one key, and a flood of edges beyond the event queue still ends on the
+    // last of them.
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MidiBuffer&)> addNotes;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a key played twice, released once",
+         [] (juce::MidiBuffer& m)
+         {
+             m.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 1);
+             m.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 2);
+             m.addEvent (juce::MidiMessage::noteOff (1, 60), 3);
+         },
+         false},
+        {"the same key on two channels, one released",
+         [] (juce::MidiBuffer& m)
+         {
+             m.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 1);
+             m.addEvent (juce::MidiMessage::noteOn (2, 60, (juce::uint8)100), 2);
+             m.addEvent (juce::MidiMessage::noteOff (1, 60), 3);
+         },
+         true},
+        {"a release, forty taps, and nothing held",
+         [] (juce::MidiBuffer& m)
+         {
+             m.addEvent (juce::MidiMessage::noteOff (1, 61), 0);
+             for (int i = 1; i <= 40; ++i)
+             {
+                 m.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8)100), i);
+                 m.addEvent (juce::MidiMessage::noteOff (1, 62), i);
+             }
+         },
+         false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VelnProcessor p;
+        setRaw (p, "continuous", 0.0f);
+        p.prepareToPlay (48000.0, 64);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)100), 0);
+        runBlock (p, midi);
+        ASSERT_TRUE (p.getEngine().hold);
+
+        c.addNotes (midi);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 61), 50);
+        runBlock (p, midi);
+        EXPECT_EQ (p.getTriggers().isHolding(), c.held);
+        EXPECT_EQ (p.getEngine().hold, c.held);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempoRange.h"
 #include "VelnProcessor.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ inline std::string checkPublishedValues (const VelnProcessor& p)
         return "a published flag is neither 0 nor 1";
 
     const double tempo = p.displayTempo.load();
-    if (!(tempo >= 20.0 && tempo <= 400.0))
+    if (!(tempo >= TempoRange::lowestBpm && tempo <= TempoRange::highestBpm))
         return "published tempo out of range: " + std::to_string (tempo);
 
     return {};
