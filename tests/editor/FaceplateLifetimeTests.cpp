@@ -1,3 +1,4 @@
+#include "ProcessorTestUtils.h"
 #include "VelnProcessor.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ TEST (FaceplateLifetime, OpeningAndClosingWhileAudioRunsLeavesNothingBehind)
         if (i == 10)
             heapAfterWarmUp = heapInUse();
 
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        testutil::OpenEditor editor (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
         EXPECT_EQ (editor->getWidth(), 900);
@@ -179,7 +180,7 @@ TEST (FaceplateLifetime, AnOpenWindowChangesNeitherSettingsNorSound)
     };
     const auto settingsBefore = valuesOf (watched);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (watched.createEditorIfNeeded());
+    testutil::OpenEditor editor (watched.createEditorIfNeeded());
     for (int block = 0; block < 300; ++block)
     {
         ASSERT_EQ (plainPlayer.playBlock(), watchedPlayer.playBlock()) << "block " << block;

@@ -171,7 +171,7 @@ TEST (FactoryPresets, OpeningTheWindowFillsTheUsersPresetFolder)
     VelnProcessor p;
     const auto folder = PresetStore (p.presetState).folder;
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        testutil::OpenEditor editor (p.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
     }
     ASSERT_TRUE (folder.isDirectory());

@@ -188,7 +188,7 @@ TEST (ThreadStress, AudioStateAutomationPresetsAndEditorsAtOnce)
     for (int i = 0; i < minimumEditors || !othersDidTheirShare(); ++i)
     {
 
-        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        testutil::OpenEditor editor (p.createEditorIfNeeded());
         ++editors;
 
         if (store.loadPreset (i % 3 == 0 ? "A" : i % 3 == 1 ? "B" : "Saved") || i % 3 == 2)

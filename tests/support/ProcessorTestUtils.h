@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 /** Helpers shared by the processor, state and preset tests. */
 namespace testutil
 {
@@ -34,6 +36,19 @@ inline std::vector<float> normalisedValues (VelnProcessor& p)
         values.push_back (parameter->getValue());
     return values;
 }
+
+/** Deletes an editor as a host's plug-in wrapper does: the processor hears of it first, so it
+    never names a window that is going away as its active editor. */
+struct EditorDeleter
+{
+    void operator() (juce::AudioProcessorEditor* editor) const
+    {
+        if (editor != nullptr)
+            editor->processor.editorBeingDeleted (editor);
+        delete editor;
+    }
+};
+using OpenEditor = std::unique_ptr<juce::AudioProcessorEditor, EditorDeleter>;
 
 /** Gives the processor a mono input and the stereo output, as a host does on a mono track. */
 inline bool useMonoInput (juce::AudioProcessor& p)
