@@ -3,29 +3,43 @@
 
 std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maxBytes)
+    juce::MemoryBlock data;
+    if (!file.existsAsFile() || file.getSize() > maxBytes || !readBytes (file, data) ||
+        (juce::int64)data.getSize() > maxBytes)
         return {};
 
+    return parse (data);
+}
+
+bool PresetFile::readBytes (const juce::File& file, juce::MemoryBlock& data)
+{
     juce::FileInputStream in (file);
     if (in.failedToOpen())
-        return {};
+        return false;
 
-    // The size can change between the check and the read, so the read has its own limit.
-    juce::MemoryBlock data;
+    // The size can change between a check and the read, and a device has none: the read has its
+    // own limit.
+    data.reset();
     in.readIntoMemoryBlock (data, (juce::pointer_sized_int)maxBytes + 1);
-    if ((juce::int64)data.getSize() > maxBytes)
-        return {};
+    return true;
+}
 
+std::unique_ptr<juce::XmlElement> PresetFile::parse (const juce::MemoryBlock& data, juce::String* whyNot)
+{
     // A file with a UTF-16 byte-order mark is converted code unit by code unit; anything else is
     // taken as UTF-8 and must be valid.
     const auto* bytes = static_cast<const uint8_t*> (data.getData());
     const bool utf16 = data.getSize() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) ||
                                                juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
     if (!utf16 && !PresetState::isReadableText (data.getData(), (int)data.getSize()))
+    {
+        if (whyNot != nullptr)
+            *whyNot = "holds text that is not UTF-8";
         return {};
+    }
 
     const auto text = juce::String::createStringFromData (data.getData(), (int)data.getSize());
-    return PresetState::parseDocument (text);
+    return PresetState::parseDocument (text, whyNot);
 }
 
 bool PresetFile::write (const juce::XmlElement& document, const juce::File& target)

@@ -82,6 +82,8 @@ bool PresetStore::loadPreset (const juce::String& name)
 
 void PresetStore::loadDefaults()
 {
+    // A load like any other: a save or another load waits until every value is set.
+    const juce::ScopedLock oneLoadAtATime (presetState.loadLock);
     for (auto* parameter : presetState.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             if (ranged->paramID != presetState.triggerID && ranged->paramID != presetState.continuousID)

@@ -1,4 +1,5 @@
 #include "PresetState.h"
+#include "StateTextCheck.h"
 
 #include <cmath>
 
@@ -18,6 +19,15 @@ juce::ValueTree withFirstOfEachProperty (const juce::ValueTree& source)
         clean.appendChild (withFirstOfEachProperty (child), nullptr);
     return clean;
 }
+
+/** Sets the "value" of every PARAM of the tree that names the parameter (a document may name it
+    more than once). */
+void setStoredValue (juce::ValueTree& tree, const juce::String& parameterID, float value)
+{
+    for (auto child : tree)
+        if (child.getProperty ("id").toString() == parameterID)
+            child.setProperty ("value", value, nullptr);
+}
 } // namespace
 
 PresetState::PresetState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s)
@@ -32,6 +42,8 @@ std::unique_ptr<juce::XmlElement> PresetState::createXml()
 {
     // Written fresh: whatever else a loaded document carried on its root or its elements lives on
     // in the parameter tree, and must not travel on into every later session and preset.
+    // Taken while no load is half done, so the document is all of one state.
+    const juce::ScopedLock oneLoadAtATime (loadLock);
     const auto copy = state.copyState();
     juce::ValueTree document (stateType);
     document.setProperty ("stateVersion", 1, nullptr);
@@ -63,8 +75,6 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     }
 
     const juce::ScopedLock oneLoadAtATime (loadLock);
-    const auto* continuous = state.getParameter (continuousID);
-    const float continuousBefore = continuous != nullptr ? continuous->getValue() : 0.0f;
 
     // replaceState wants the tree's own type; a tag that differs only in case still loads.
     auto tree = withFirstOfEachProperty (juce::ValueTree::fromXml (xml));
@@ -95,14 +105,19 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
         tree.appendChild (child, nullptr);
     }
 
+    // What a load keeps goes into the document before it becomes the state: the audio thread
+    // reads every value the state takes on the way, so a pad held or a Continuous switched on by
+    // the file, even for an instant, would start an attack.
+    setStoredValue (tree, triggerID, 0.0f);
+    const auto* continuous = keepContinuous ? state.getParameter (continuousID) : nullptr;
+    if (continuous != nullptr)
+        setStoredValue (tree, continuousID, continuous->convertFrom0to1 (continuous->getValue()));
+
     // The tree becomes the live state, which the class library's timer writes on the message
     // thread; the stored values are read from a copy of their own.
     const auto stored = tree.createCopy();
     state.replaceState (tree);
-    holdStoredValues (stored, keepContinuous ? continuousID : nullptr);
-
-    if (keepContinuous)
-        setNotifyingHost (continuousID, continuousBefore);
+    holdStoredValues (stored, continuous != nullptr ? continuousID : nullptr);
 
     setPresetName (xml.getStringAttribute ("preset"));
     releaseAttackHold();
@@ -172,22 +187,46 @@ bool PresetState::isReadableText (const void* data, int numBytes)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> PresetState::parseDocument (const juce::String& text)
+std::unique_ptr<juce::XmlElement> PresetState::parseDocument (const juce::String& text, juce::String* whyNot)
 {
-    bool insideElements = false;
-    for (auto c = text.getCharPointer(); !c.isEmpty(); ++c)
+    if (auto problem = StateTextCheck::problemWith (text); problem.isNotEmpty())
     {
-        if (*c != '<')
-            continue;
-
-        const auto next = c[1];
-        if (next == '?' && insideElements)
-            return {};
-        if (next != '?' && next != '!')
-            insideElements = true;
+        if (whyNot != nullptr)
+            *whyNot = problem;
+        return {};
     }
 
-    return juce::XmlDocument (text).getDocumentElement();
+    auto document = juce::XmlDocument (text).getDocumentElement();
+    if (document == nullptr && whyNot != nullptr)
+        *whyNot = "is not well-formed XML";
+    return document;
+}
+
+std::unique_ptr<juce::XmlElement> PresetState::parseSessionBlob (const void* data, int sizeInBytes,
+                                                                 juce::String* whyNot)
+{
+    constexpr juce::uint32 magicNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicNumber)
+    {
+        if (whyNot != nullptr)
+            *whyNot = "is not a session state";
+        return {};
+    }
+
+    // The text may end before its declared length; it is then read as far as it goes.
+    const auto declaredLength = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+    const auto* text = static_cast<const char*> (data) + 8;
+    if (length <= 0 || length > maxTextBytes || !isReadableText (text, length))
+    {
+        if (whyNot != nullptr)
+            *whyNot = length <= 0             ? "holds no text"
+                      : length > maxTextBytes ? "is too large"
+                                              : "holds text that is not UTF-8";
+        return {};
+    }
+
+    return parseDocument (juce::String::fromUTF8 (text, length), whyNot);
 }
 
 juce::String PresetState::getPresetName() const

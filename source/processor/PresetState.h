@@ -28,10 +28,21 @@ struct PresetState
         without looking for the end of the text, so a character cut short reads past the end. */
     static bool isReadableText (const void* data, int numBytes);
 
-    /** Parses the text of a state document; null when it is not XML, or when it holds a
-        processing instruction ("<?...?>") inside an element, on which the class library's parser
-        loops forever. Documents of ours have none there. The text must be readable (above). */
-    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+    /** The longest text of a state document, in a session or a preset file, that is read at all:
+        ours are about a kilobyte. Bounds the memory and time a load can take. */
+    static constexpr int maxTextBytes = 1024 * 1024;
+
+    /** Parses the text of a state document; null when it is not XML, or when the class library's
+        parser cannot read it safely (see StateTextCheck: too deep, a DOCTYPE, a processing
+        instruction inside an element). `whyNot`, if given, then says why in a few words. The
+        text must be readable (above). */
+    static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text,
+                                                            juce::String* whyNot = nullptr);
+
+    /** Parses a session blob in the class library's binary XML form (see copyXmlToBinary: the
+        magic number "VC2!", the text's length, the text), through the same checks as above. */
+    static std::unique_ptr<juce::XmlElement> parseSessionBlob (const void* data, int sizeInBytes,
+                                                               juce::String* whyNot = nullptr);
 
     /** Sets a parameter from a normalised value the way a host would see a user change it. */
     void setNotifyingHost (const char* parameterID, float normalisedValue);

@@ -45,15 +45,9 @@ TEST (PresetFile, ExternalEntitiesAreNeverOpened)
             const auto file = temp.write ("Leaky.velnpreset", presetNaming (target, asParameterEntity));
 
             // A reader that followed the entity would hang on a device that never ends (ctest's
-            // timeout reports it) or return its bytes.
-            const auto document = PresetFile::read (file);
-            ASSERT_NE (document, nullptr) << what;
-            EXPECT_FALSE (document->getStringAttribute ("preset").contains ("42")) << what;
-            ASSERT_NE (document->getChildByName ("PARAM"), nullptr) << what;
-            EXPECT_FALSE (document->getChildByName ("PARAM")->getStringAttribute ("value").contains ("42"))
-                << what;
-
-            store.loadPreset ("Leaky");
+            // timeout reports it) or return its bytes. Our documents need no DOCTYPE: any is refused.
+            EXPECT_EQ (PresetFile::read (file), nullptr) << what;
+            EXPECT_FALSE (store.loadPreset ("Leaky")) << what;
             EXPECT_NE (processor.parameters.getRawParameterValue ("length")->load(), 42.0f) << what;
         }
     }

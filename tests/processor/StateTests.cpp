@@ -1,6 +1,10 @@
+#include "PresetStore.h"
 #include "ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using namespace testutil;
 
@@ -256,4 +260,97 @@ TEST (StateDocument, IsWrittenFreshWhateverTheLoadedDocumentCarried)
         juce::AudioProcessor::getXmlFromBinary (saveState (p).getData(), (int)saveState (p).getSize());
     ASSERT_NE (restored, nullptr);
     EXPECT_TRUE (restored->isEquivalentTo (xml.get(), false));
+}
+
+namespace
+{
+/** Every value a parameter takes, as the host hears of it. */
+struct ValueRecorder : juce::AudioProcessorParameter::Listener
+{
+    explicit ValueRecorder (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
+    ~ValueRecorder() override { parameter.removeListener (this); }
+    void parameterValueChanged (int, float newValue) override { values.push_back (newValue); }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
+    std::vector<float> values;
+};
+} // namespace
+
+TEST (StateDocument, LoadsNeverPassThroughAHeldPadOrAContinuousTheyKeep)
+{
+    // The audio thread reads every value a parameter takes: a pad held for an instant, or
+    // Continuous switched on for one, starts an attack.
+    const char* doc = R"(<VelnTesso><PARAM id="continuous" value="1"/><PARAM id="trigger" value="1"/>)"
+                      R"(<PARAM id="trigger" value="1"/><PARAM id="mix" value="50"/></VelnTesso>)";
+    for (bool keepContinuous : {true, false})
+    {
+        SCOPED_TRACE (keepContinuous ? "preset" : "session");
+        VelnProcessor p;
+        setRaw (p, "continuous", 0);
+        ValueRecorder continuous (param (p, "continuous")), trigger (param (p, "trigger"));
+
+        applyDocument (p, doc, keepContinuous);
+        for (float value : trigger.values)
+            EXPECT_EQ (value, 0.0f);
+        if (keepContinuous)
+            EXPECT_TRUE (continuous.values.empty());
+        else
+            EXPECT_EQ (continuous.values, std::vector<float> ({1.0f}));
+        EXPECT_EQ (raw (p, "mix"), 50.0f);
+    }
+}
+
+TEST (StateDocument, SavesAndDefaultLoadsWaitForALoadInProgress)
+{
+    // Each action is watched while it changes something; from another thread, the load lock must
+    // then be taken.
+    VelnProcessor p;
+    PresetStore store (p.presetState, {});
+    const auto loadLockIsFree = [&p]
+    {
+        bool isFree = false;
+        std::thread other (
+            [&]
+            {
+                isFree = p.presetState.loadLock.tryEnter();
+                if (isFree)
+                    p.presetState.loadLock.exit();
+            });
+        other.join();
+        return isFree;
+    };
+
+    // A save writes the parameters' values into the tree before copying it.
+    struct TreeWatcher : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { onChange(); }
+        std::function<void()> onChange;
+    } watcher;
+    std::vector<bool> freeDuringSave;
+    watcher.onChange = [&] { freeDuringSave.push_back (loadLockIsFree()); };
+    setRaw (p, "mix", 42);
+    p.parameters.state.addListener (&watcher);
+    ASSERT_NE (p.presetState.createXml(), nullptr);
+    p.parameters.state.removeListener (&watcher);
+    ASSERT_FALSE (freeDuringSave.empty());
+    EXPECT_EQ (freeDuringSave, std::vector<bool> (freeDuringSave.size(), false));
+
+    struct LockProbe : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { onChange(); }
+        void parameterGestureChanged (int, bool) override {}
+        std::function<void()> onChange;
+    } probe;
+    std::vector<bool> freeDuringDefaults;
+    probe.onChange = [&] { freeDuringDefaults.push_back (loadLockIsFree()); };
+    param (p, "mix").addListener (&probe);
+    ASSERT_TRUE (store.loadPreset ({}));
+    param (p, "mix").removeListener (&probe);
+    EXPECT_EQ (freeDuringDefaults, std::vector<bool> ({false}));
+    EXPECT_EQ (raw (p, "mix"), 100.0f);
 }

@@ -113,66 +113,161 @@ TEST (BadState, AnAttributeWrittenTwiceCountsOnceAndSavesAsItLoaded)
 
 namespace
 {
-/** Loads a document's bytes as a session blob and as a preset file; returns whether each loaded. */
-std::pair<bool, bool> loadAsSessionAndPreset (const std::string& bytes)
+/** Whether a document's bytes loaded through each of the paths by which text from outside
+    reaches the processor. */
+struct Loaded
 {
-    VelnProcessor session;
-    setRaw (session, "mix", 37.0f);
+    bool session, preset, standalone;
+};
+
+juce::MemoryBlock blobHolding (const std::string& bytes)
+{
     juce::MemoryBlock blob;
     blob.append ("VC2!", 4);
     const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)bytes.size());
     blob.append (&length, 4);
     blob.append (bytes.data(), bytes.size());
     blob.append ("", 1);
-    session.setStateInformation (blob.getData(), (int)blob.getSize());
-    const bool sessionLoaded = !juce::exactlyEqual (raw (session, "mix"), 37.0f);
+    return blob;
+}
 
+/** Restores a blob into a fresh processor with Mix at 37; true when the document loaded. */
+bool restores (const juce::MemoryBlock& blob)
+{
+    VelnProcessor p;
+    setRaw (p, "mix", 37.0f);
+    p.setStateInformation (blob.getData(), (int)blob.getSize());
+    return !juce::exactlyEqual (raw (p, "mix"), 37.0f);
+}
+
+/** The standalone keeps the session in its settings file, as base64 text under "filterState",
+    and hands it to setStateInformation when it starts: the blob goes through the file first. */
+bool restoresAsStandaloneState (const juce::MemoryBlock& blob, const juce::File& folder)
+{
+    juce::PropertiesFile::Options options;
+    const auto settingsFile = folder.getChildFile ("VELN Tesso.settings");
+    {
+        juce::PropertiesFile settings (settingsFile, options);
+        settings.setValue ("filterState", blob.toBase64Encoding());
+        if (!settings.save())
+            return false;
+    }
+
+    juce::PropertiesFile settings (settingsFile, options);
+    juce::MemoryBlock stored;
+    if (!stored.fromBase64Encoding (settings.getValue ("filterState")) || stored != blob)
+        return false;
+    return restores (stored);
+}
+
+/** Loads a document's bytes as a session blob, as a preset file and as the standalone's stored
+    session. */
+Loaded loadEveryWay (const std::string& bytes)
+{
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("veln-bad-text", "", false);
+                            .getChildFile ("veln-bad-text-" + juce::Uuid().toString());
     folder.createDirectory();
+
+    const auto blob = blobHolding (bytes);
+    Loaded loaded{restores (blob), false, restoresAsStandaloneState (blob, folder)};
+
     folder.getChildFile ("Odd.velnpreset").replaceWithData (bytes.data(), bytes.size());
     VelnProcessor preset;
+    setRaw (preset, "mix", 37.0f);
     PresetStore store (preset.presetState, folder.getFullPathName());
-    const bool presetLoaded = store.loadPreset ("Odd");
+    loaded.preset = store.loadPreset ("Odd");
     folder.deleteRecursively();
+    return loaded;
+}
 
-    return {sessionLoaded, presetLoaded};
+const std::string mixParam = "<PARAM id=\"mix\" value=\"5\"/>";
+const std::string ordinary = "<VelnTesso>" + mixParam + "</VelnTesso>";
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+/** Our document with elements nested `levels` deep inside its root (the root is level 1). */
+std::string nested (int levels)
+{
+    return "<VelnTesso>" + mixParam + repeated ("<a>", levels - 1) + repeated ("</a>", levels - 1) +
+           "</VelnTesso>";
+}
+
+std::string rootWithAttributes (int count)
+{
+    std::string attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + std::to_string (i) + "=\"1\"";
+    return "<VelnTesso" + attributes + ">" + mixParam + "</VelnTesso>";
 }
 } // namespace
 
-TEST (BadState, TextTheParserCannotReadSafelyIsRefused)
+TEST (BadState, TextTheParserCannotReadSafelyIsRefusedOnEveryPath)
 {
-    // The parser reads past the end of a multi-byte character cut short, and loops forever on a
-    // processing instruction followed by text inside an element. Such documents load nothing.
-    const std::string ordinary = "<VelnTesso><PARAM id=\"mix\" value=\"5\"/></VelnTesso>";
-    const std::string refused[] = {
-        ordinary + "\xf0",
-        "<VelnTesso preset=\"\xc3\"><PARAM id=\"mix\" value=\"5\"/></VelnTesso>",
-        "<VelnTesso preset=\"\xe9t\xe9\"><PARAM id=\"mix\" value=\"5\"/></VelnTesso>", // Latin-1
-        "<VelnTesso><PARAM id=\"mix\" value=\"5\"/><?x?>text</VelnTesso>",
-        "<VelnTesso><?xml version=\"1.0\"?>AM id=\"mix\" value=\"5\"/></VelnTesso>",
+    // The class library's parser reads past the end of a multi-byte character cut short, loops
+    // forever on a processing instruction followed by text inside an element, recurses once per
+    // level of nesting, and expands whatever entities a DOCTYPE declares. Such documents load
+    // nothing, however they arrive; the walk that refuses them is linear and never recurses.
+    const std::string bigEntity = "<!DOCTYPE VelnTesso [<!ENTITY e \"" + std::string (50000, 'a') + "\">]>";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } refused[] = {
+        {"character cut short", ordinary + "\xf0"},
+        {"lone lead byte", "<VelnTesso preset=\"\xc3\">" + mixParam + "</VelnTesso>"},
+        {"Latin-1", "<VelnTesso preset=\"\xe9t\xe9\">" + mixParam + "</VelnTesso>"},
+        {"instruction inside the element", "<VelnTesso>" + mixParam + "<?x?>text</VelnTesso>"},
+        {"declaration inside the element",
+         "<VelnTesso><?xml version=\"1.0\"?>AM id=\"mix\" value=\"5\"/></VelnTesso>"},
+        {"30,000 levels deep", nested (30000)},
+        {"one level too deep", nested (17)},
+        {"deep behind a reference that runs past its quote", "<VelnTesso p=\"&x\";\">" + mixParam +
+                                                                 repeated ("<a>", 30000) + "\">" +
+                                                                 repeated ("</a>", 30000) + "</VelnTesso>"},
+        {"entity used 15,000 times",
+         bigEntity + "<VelnTesso preset=\"" + repeated ("&e;", 15000) + "\">" + mixParam + "</VelnTesso>"},
+        {"entity that names itself",
+         "<!DOCTYPE VelnTesso [<!ENTITY e \"&e;\">]><VelnTesso preset=\"&e;\">" + mixParam + "</VelnTesso>"},
+        {"DOCTYPE without entities", "<!DOCTYPE VelnTesso>" + ordinary},
+        {"DOCTYPE after a comment", "<?xml version=\"1.0\"?><!-- c --><!DOCTYPE VelnTesso []>" + ordinary},
+        {"one attribute too many", rootWithAttributes (65)},
+        {"over a megabyte",
+         "<VelnTesso><!--" + std::string (1024 * 1024, ' ') + "-->" + mixParam + "</VelnTesso>"},
     };
 
-    for (const auto& bytes : refused)
+    for (const auto& [what, bytes] : refused)
     {
-        SCOPED_TRACE (bytes);
-        const auto [session, preset] = loadAsSessionAndPreset (bytes);
-        EXPECT_FALSE (session);
-        EXPECT_FALSE (preset);
+        SCOPED_TRACE (what);
+        const auto loaded = loadEveryWay (bytes);
+        EXPECT_FALSE (loaded.session);
+        EXPECT_FALSE (loaded.preset);
+        EXPECT_FALSE (loaded.standalone);
     }
 
-    // What may stay: a declaration and instructions before the document, comments, UTF-8 text.
+    // What may stay: a declaration and instructions before the document, comments, CDATA,
+    // references, UTF-8 text, foreign elements as deep as allowed, attributes up to the limit.
     const std::string accepted[] = {
         ordinary,
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?style x?><!-- note -->" + ordinary,
         "<VelnTesso preset=\"\xc3\xa9t\xc3\xa9 \xe2\x82\xac\"><!-- x --><PARAM id=\"mix\" "
         "value=\"5\"/></VelnTesso>",
+        "<VelnTesso preset=\"&amp;&lt;&#233;&#xE9;&unknown;\">text<![CDATA[<a><a>]]>" + mixParam +
+            "</VelnTesso>trailing <junk",
+        nested (16),
+        rootWithAttributes (64),
     };
     for (const auto& bytes : accepted)
     {
-        SCOPED_TRACE (bytes);
-        const auto [session, preset] = loadAsSessionAndPreset (bytes);
-        EXPECT_TRUE (session);
-        EXPECT_TRUE (preset);
+        SCOPED_TRACE (bytes.substr (0, 120));
+        const auto loaded = loadEveryWay (bytes);
+        EXPECT_TRUE (loaded.session);
+        EXPECT_TRUE (loaded.preset);
+        EXPECT_TRUE (loaded.standalone);
     }
 }

@@ -257,3 +257,74 @@ TEST (ThreadStress, AudioStateAutomationPresetsAndEditorsAtOnce)
               << " automation changes, " << editors << " editors, " << presetLoads << " preset loads, "
               << presetSaves << " preset saves\n";
 }
+
+TEST (ThreadStress, PresetLoadsNeverStartAnAttack)
+{
+    // Presets that store Continuous on and Attack Hold on, loaded again and again with Continuous
+    // off while the audio thread plays with the transport running. A preset load keeps Continuous
+    // and releases Attack Hold; the audio thread reads every value the parameters take, so it
+    // must never see either of them switched on on the way.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("veln-load-attacks-" + juce::Uuid().toString());
+    for (int d = 0; d < 2; ++d)
+    {
+        VelnProcessor scratch;
+        setRaw (scratch, "continuous", 1.0f);
+        setRaw (scratch, "trigger", 1.0f);
+        setRaw (scratch, "mix", d == 0 ? 30.0f : 70.0f);
+        const auto document = scratch.presetState.createXml();
+        ASSERT_NE (document, nullptr);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (
+            PresetFile::write (*document, folder.getChildFile (d == 0 ? "A.velnpreset" : "B.velnpreset")));
+    }
+
+    VelnProcessor p;
+    setRaw (p, "continuous", 0.0f);
+    p.prepareToPlay (48000.0, 64);
+    PresetStore store (p.presetState, folder.getFullPathName());
+    FakePlayHead head;
+    head.info.setBpm (140.0);
+    head.info.setIsPlaying (true);
+    head.info.setPpqPosition (0.0);
+    p.setPlayHead (&head);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0}, attacks{0};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            juce::Random random (1);
+            int counted = p.getEngine().attackCounter;
+            for (double beat = 0.0; !stop; beat += 64.0 / 48000.0 * 140.0 / 60.0)
+            {
+                head.info.setPpqPosition (beat);
+                fillNoise (buffer, random);
+                p.processBlock (buffer, midi);
+                if (const int now = p.getEngine().attackCounter; now != counted)
+                {
+                    attacks += now - counted;
+                    counted = now;
+                }
+                ++blocks;
+            }
+        });
+
+    constexpr int loads = 2000;
+    int loaded = 0;
+    for (int i = 0; i < loads || blocks < 100; ++i)
+        loaded += store.loadPreset (i % 2 == 0 ? "A" : "B") ? 1 : 0;
+
+    stop = true;
+    audio.join();
+    p.setPlayHead (nullptr);
+    folder.deleteRecursively();
+
+    EXPECT_GE (loaded, loads);
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_EQ (attacks.load(), 0) << "attacks started while presets loaded";
+    EXPECT_EQ (raw (p, "continuous"), 0.0f);
+    EXPECT_EQ (raw (p, "trigger"), 0.0f);
+}

@@ -67,6 +67,29 @@ expect_error unreadable "no such file" -i "$work/missing.wav"
 printf 'not audio at all' > "$work/fake.wav"
 expect_error not-audio "not an audio file" -i "$work/fake.wav"
 expect_error bad-state "not a VELN Tesso preset" --state "$work/fake.wav"
+# Hostile state files are refused in one line, as the plug-in refuses them, never parsed: nesting
+# far deeper than the format's, an entity used 15,000 times, an instruction inside the element, a
+# device that never ends, and sessions the plug-in would not load.
+param='<PARAM id="mix" value="5"/>'
+{ printf '<VelnTesso>%s' "$param"; printf '<a>%.0s' $(seq 30000); printf '</a>%.0s' $(seq 30000)
+  printf '</VelnTesso>'; } > "$work/deep.velnpreset"
+{ printf '<!DOCTYPE VelnTesso [<!ENTITY e "%s">]><VelnTesso preset="' "$(head -c 50000 /dev/zero | tr '\0' a)"
+  printf '&e;%.0s' $(seq 15000); printf '">%s</VelnTesso>' "$param"; } > "$work/entity.velnpreset"
+session() { # session TEXT: the text in the session blob form
+    local n=${#1}
+    printf 'VC2!'
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((n & 255)) $((n >> 8 & 255)) $((n >> 16 & 255)) $((n >> 24)))"
+    printf '%s\0' "$1"
+}
+session "<Other>$param</Other>" > "$work/foreign.state"
+session "$(cat "$work/deep.velnpreset")" > "$work/deep.state"
+expect_error deep-preset "nested deeper than 16 levels" --state "$work/deep.velnpreset"
+expect_error entity-preset "declares a DOCTYPE" --state "$work/entity.velnpreset"
+expect_error instruction-preset "processing instruction inside an element" \
+    --state "$(dirname "$0")/../fuzz/corpus/fuzz_preset/instruction-inside-element"
+expect_error endless-state "too large" --state /dev/zero
+expect_error foreign-session "not a VELN Tesso preset or state file" --state "$work/foreign.state"
+expect_error deep-session "damaged session state: it is nested deeper" --state "$work/deep.state"
 expect_error unknown-option "unknown option" --frobnicate 3
 expect_error note-before-start "before the start" --start-beat 8 --note 2:60
 

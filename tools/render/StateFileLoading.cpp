@@ -1,34 +1,33 @@
 #include "StateFileLoading.h"
 
-#include <cstring>
+#include "PresetFile.h"
 
-namespace
-{
-constexpr juce::int64 maxStateFileBytes = 1 << 20;
-} // namespace
+#include <cstring>
 
 juce::String loadState (VelnProcessor& processor, const juce::File& file)
 {
+    const auto name = "'" + file.getFullPathName() + "'";
     if (!file.existsAsFile())
-        return "cannot read '" + file.getFullPathName() + "': no such file";
-    if (file.getSize() > maxStateFileBytes)
-        return "'" + file.getFullPathName() + "' is too large for a preset or state file";
+        return "cannot read " + name + ": no such file";
 
+    // Read as the plug-in reads a preset: at most one byte over the limit, whatever size the file
+    // claims, then through the same checks as every preset and session state.
     juce::MemoryBlock data;
-    if (!file.loadFileAsData (data))
-        return "cannot read '" + file.getFullPathName() + "'";
+    if (!PresetFile::readBytes (file, data))
+        return "cannot read " + name;
+    if ((juce::int64)data.getSize() > PresetFile::maxBytes)
+        return name + " is too large for a preset or state file";
 
-    if (data.getSize() >= 4 && std::memcmp (data.getData(), "VC2!", 4) == 0)
-    {
-        if (juce::AudioProcessor::getXmlFromBinary (data.getData(), (int)data.getSize()) == nullptr)
-            return "'" + file.getFullPathName() + "' is a damaged session state";
-        processor.setStateInformation (data.getData(), (int)data.getSize());
-        return {};
-    }
+    const bool isSession = data.getSize() >= 4 && std::memcmp (data.getData(), "VC2!", 4) == 0;
+    juce::String whyNot;
+    const auto xml = isSession ? PresetState::parseSessionBlob (data.getData(), (int)data.getSize(), &whyNot)
+                               : PresetFile::parse (data, &whyNot);
+    if (xml == nullptr)
+        return name + (isSession ? " is a damaged session state: it " : " is not a VELN Tesso preset: it ") +
+               whyNot;
 
-    // Parsed from text with no input source, so the file cannot pull in other files.
-    auto xml = juce::parseXML (data.toString());
-    if (xml == nullptr || !processor.presetState.applyXml (*xml, true))
-        return "'" + file.getFullPathName() + "' is not a VELN Tesso preset or state file";
+    // A session restores Continuous as saved; a preset keeps it, as a preset load does.
+    if (!processor.presetState.applyXml (*xml, !isSession))
+        return name + " is not a VELN Tesso preset or state file";
     return {};
 }
