@@ -14,6 +14,7 @@ set(VELN_SANITIZER "" CACHE STRING "Instrumented test configuration: empty, addr
 set_property(CACHE VELN_SANITIZER PROPERTY STRINGS "" address thread realtime)
 
 set(VELN_FUZZ OFF)
+set(VELN_TEST_FAILURE_PATTERN "")
 
 if(VELN_SANITIZER STREQUAL "")
     return()
@@ -80,6 +81,14 @@ endif()
 foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
 endforeach()
+
+# The address configuration runs the whole suite with the class library's assertions (its
+# thread, argument and block-size checks) and its leak detectors compiled in. They report in the
+# output and the program carries on, so a test whose output holds a report fails.
+if(VELN_SANITIZER STREQUAL "address")
+    add_compile_definitions(JUCE_LOG_ASSERTIONS=1 JUCE_CHECK_MEMORY_LEAKS=1)
+    set(VELN_TEST_FAILURE_PATTERN "JUCE Assertion failure")
+endif()
 
 add_compile_options(${veln_sanitize_flags} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_link_options(${veln_sanitize_flags} -fno-sanitize-recover=all)

@@ -18,6 +18,8 @@ packages=(
     lilv-utils lv2-dev sordi liblilv-dev
     # Stand-ins for the window's Windows typefaces, compiled in (see cmake/Fonts.cmake).
     fonts-opendin fonts-inconsolata fonts-open-sans
+    # The formatting check against the root .clang-format, which is written for this version.
+    clang-format-14
     # The sanitizer and fuzzing stages: clang 22 (bookworm-security) brings RealtimeSanitizer.
     clang-22 libclang-rt-22-dev
 )

@@ -2,10 +2,16 @@
 # Installs what the build needs, builds everything (plug-in, tools, tests) and runs the
 # whole test suite headless. Exits non-zero on any failure.
 #
+# First, before anything is built, every tracked C++ file must be formatted as the root
+# .clang-format says (clang-format 14). The normal build holds our own sources to warnings as
+# errors (VELN_WARNINGS_AS_ERRORS; the class library's sources are not held to it).
+#
 # After the normal build and its tests come the reliability stages, each in its own clang
 # build directory (each compiles JUCE once more):
-#   build-asan   AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite, the fuzz
-#                corpus, then every fuzzer for VELN_FUZZ_SECONDS (default 60) each
+#   build-asan   AddressSanitizer + UndefinedBehaviorSanitizer, with the class library's
+#                assertions and leak detectors on (any report fails the test): the whole
+#                suite, the fuzz corpus, then every fuzzer for VELN_FUZZ_SECONDS (default 60)
+#                each
 #   build-tsan   ThreadSanitizer: the thread stress test
 #   build-rtsan  RealtimeSanitizer: the audio-thread safety test
 # Any sanitizer report fails the run. VELN_BUILD_LOCK=<file> makes every build wait for that
@@ -62,8 +68,14 @@ begin_stage "Dependencies"
 tools/install-deps.sh
 end_stage
 
+begin_stage "Formatting (clang-format 14)"
+# Our C++ files, without the class library's cache and anything vendored; lists each file that
+# differs from the format and fails.
+git ls-files -z -- '*.cpp' '*.h' ':!:.cache/**' ':!:third_party/**' | xargs -0 -r clang-format-14 --dry-run --Werror
+end_stage
+
 begin_stage "Build (Release)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELN_WARNINGS_AS_ERRORS=ON > /dev/null
 build build -j"$jobs"
 end_stage
 
@@ -74,7 +86,7 @@ end_stage
 begin_stage "Build (ASan + UBSan + libFuzzer)"
 configure_clang build-asan address
 build build-asan -j"$jobs" --target engine_tests plugin_tests window_tests reliability_tests realtime_tests \
-    thread_stress_tests fuzz_state fuzz_preset fuzz_process
+    thread_stress_tests fuzz_state fuzz_preset fuzz_process fuzz_clock
 end_stage
 
 begin_stage "Tests and fuzz corpus (ASan + UBSan)"

@@ -1,0 +1,43 @@
+# Warnings as errors for the project's own code, which tools/run-tests.sh turns on. Only files
+# under source/, tests/ and tools/ are held to it: the class library's sources, which the shared
+# code and the host test compile as well, are not ours to keep free of warnings.
+option(VELN_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's own sources as errors" OFF)
+
+function(veln_collect_targets directory out)
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory ${subdirectories})
+        veln_collect_targets("${subdirectory}" below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists: marks each of our C and C++ sources, in whichever target.
+function(veln_hold_own_sources_to_warnings)
+    if(NOT VELN_WARNINGS_AS_ERRORS)
+        return()
+    endif()
+
+    veln_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(directory ${target} SOURCE_DIR)
+        foreach(source ${sources})
+            if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(c|cc|cpp)$")
+                continue()
+            endif()
+            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${directory}")
+            foreach(own source tests tools)
+                string(FIND "${path}" "${PROJECT_SOURCE_DIR}/${own}/" position)
+                if(position EQUAL 0)
+                    set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Werror)
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endfunction()
