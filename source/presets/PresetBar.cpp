@@ -39,9 +39,9 @@ PresetBar::PresetBar (PresetState& state, const juce::String& folderPath)
     setTitle ("Presets");
     setFocusContainerType (FocusContainerType::focusContainer); // screen readers list the parts inside
 
-    previousPart.onPress = [this] { choosePreset (store.neighbour (-1)); };
+    previousPart.onPress = [this] { step (-1); };
     namePart.onPress = [this] { showMenu(); };
-    nextPart.onPress = [this] { choosePreset (store.neighbour (+1)); };
+    nextPart.onPress = [this] { step (+1); };
     savePart.onPress = [this] { save(); };
     namePart.valueText = [this]
     {
@@ -62,6 +62,8 @@ PresetBar::~PresetBar() = default;
 //==============================================================================
 void PresetBar::tick()
 {
+    checkFolderOnce();
+
     const auto modified = store.isModified();
     const auto name = presetState.getPresetName();
     auto text = name.isEmpty() ? juce::String (defaultText) : name;
@@ -94,12 +96,64 @@ void PresetBar::flash (const juce::String& text)
 }
 
 //==============================================================================
+juce::String PresetBar::failureText (PresetStore::LoadResult result)
+{
+    return result == PresetStore::LoadResult::unreadable ? "PRESET UNREADABLE" : "PRESET NOT FOUND";
+}
+
 void PresetBar::choosePreset (const juce::String& name)
 {
-    if (store.loadPreset (name))
+    const auto result = store.load (name);
+    if (result == PresetStore::LoadResult::loaded)
         tick();
     else
-        flash ("PRESET NOT FOUND");
+        flash (failureText (result));
+}
+
+void PresetBar::step (int direction)
+{
+    juce::String passedOver;
+    for (const auto& name : store.stepOrder (direction))
+    {
+        const auto result = store.load (name);
+        if (result == PresetStore::LoadResult::loaded)
+            break;
+
+        if (passedOver.isEmpty())
+            passedOver = failureText (result);
+    }
+
+    if (passedOver.isNotEmpty())
+        flash (passedOver);
+    else
+        tick();
+}
+
+void PresetBar::checkFolderOnce()
+{
+    // The message needs the editor to show over; until the bar is in one, it waits.
+    if (folderChecked || getParentComponent() == nullptr)
+        return;
+
+    folderChecked = true;
+    if (store.canWriteFolder())
+        return;
+
+    // Every window of the process shares the folder: one message for all of them.
+    static juce::StringArray foldersReported;
+    const auto path = store.folder.getFullPathName();
+    if (foldersReported.contains (path))
+        return;
+    foldersReported.add (path);
+
+    open (std::make_unique<PresetDialog> (
+        PresetDialog::Question{"Presets",
+                               "Presets cannot be written to " + path +
+                                   ", so saving fails and the factory presets may be missing.",
+                               "OK",
+                               {},
+                               false},
+        nullptr, nullptr));
 }
 
 void PresetBar::storePreset (const juce::String& name)
@@ -381,9 +435,9 @@ void PresetBar::mouseUp (const juce::MouseEvent& event)
         return;
 
     if (zone == PresetBarZones::leftArrow)
-        choosePreset (store.neighbour (-1));
+        step (-1);
     else if (zone == PresetBarZones::rightArrow)
-        choosePreset (store.neighbour (+1));
+        step (+1);
     else if (zone == PresetBarZones::saveButton)
         save();
 }

@@ -39,6 +39,11 @@ public:
 
     /** Loads a preset; the empty name loads the default settings. */
     void choosePreset (const juce::String& name);
+
+    /** An arrow: loads the next preset in the direction (-1 left, +1 right) that loads, so a
+        broken file is passed over instead of stopping the arrows at it; a preset passed over
+        is reported. */
+    void step (int direction);
     void storePreset (const juce::String& name);
 
     /** SAVE: overwrites the current preset without asking, or asks for a name if there is none. */
@@ -70,6 +75,9 @@ public:
 
     static constexpr juce::uint32 flashMilliseconds = 1400;
 
+    /** The flash text for a load that failed. */
+    static juce::String failureText (PresetStore::LoadResult result);
+
     PresetState& presetState;
     PresetStore store;
     std::unique_ptr<PresetDialog> dialog;
@@ -80,6 +88,7 @@ public:
     int pressZone = 0;
     bool showStar = false;
     bool menuOpen = false;
+    bool folderChecked = false;
 
     PresetBarPart previousPart{juce::AccessibilityRole::button, "Previous preset"};
     PresetBarPart namePart{juce::AccessibilityRole::comboBox, "Preset"};
@@ -87,6 +96,10 @@ public:
     PresetBarPart savePart{juce::AccessibilityRole::button, "Save preset"};
 
 private:
+    /** Once per run and folder, says so when presets cannot be written where they belong (a
+        read-only home): the factory presets are then missing and every save would fail. */
+    void checkFolderOnce();
+
     int zoneAt (juce::Point<int> position) const;
     void paintRaisedButton (juce::Graphics&, int zone);
     void paintNameBox (juce::Graphics&);

@@ -16,6 +16,13 @@ juce::File defaultFolder (const juce::AudioProcessor& processor)
         .getChildFile ("Presets");
 }
 
+/** A file directly in the folder, whatever its name starts with: getChildFile alone takes a
+    leading "~" for someone's home folder and leading dots for a way up. */
+juce::File childFile (const juce::File& folder, const juce::String& fileName)
+{
+    return folder.getChildFile ("./" + fileName);
+}
+
 juce::File folderFromPath (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -40,14 +47,31 @@ juce::String PresetStore::legalName (const juce::String& name)
     return juce::File::createLegalFileName (name.trim()).trim().substring (0, maxNameLength).trim();
 }
 
+juce::String PresetStore::storedName (const juce::String& name) const
+{
+    const auto legal = legalName (name);
+    if (name == legal)
+        return legal;
+
+    // Only a plain file directly in the folder whose name survives the trip through a path, and
+    // a name that shows in the menu.
+    const auto fileName = name + presetExtension;
+    const auto exact = childFile (folder, fileName);
+    if (name.trim().isNotEmpty() && exact.getParentDirectory() == folder && exact.getFileName() == fileName &&
+        exact.existsAsFile())
+        return name;
+
+    return legal;
+}
+
 juce::File PresetStore::fileFor (const juce::String& name) const
 {
-    return folder.getChildFile (legalName (name) + presetExtension);
+    return childFile (folder, storedName (name) + presetExtension);
 }
 
 bool PresetStore::exists (const juce::String& name) const
 {
-    return legalName (name).isNotEmpty() && fileFor (name).existsAsFile();
+    return storedName (name).isNotEmpty() && fileFor (name).existsAsFile();
 }
 
 juce::StringArray PresetStore::listNames() const
@@ -57,27 +81,42 @@ juce::StringArray PresetStore::listNames() const
     if (folder.isDirectory())
         for (const auto& file :
              folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension))
-            names.add (file.getFileNameWithoutExtension());
+        {
+            // A name that does not lead back to its file would be listed but never load.
+            const auto name = file.getFileNameWithoutExtension();
+            if (name.isNotEmpty() && fileFor (name) == file)
+                names.add (name);
+        }
 
     std::stable_sort (names.begin(), names.end(),
                       [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
     return names;
 }
 
-bool PresetStore::loadPreset (const juce::String& name)
+PresetStore::LoadResult PresetStore::load (const juce::String& name)
 {
     if (name.isEmpty())
     {
         loadDefaults();
-        return true;
+        return LoadResult::loaded;
     }
 
-    const auto document = PresetFile::read (fileFor (name));
-    if (document == nullptr || !presetState.applyXml (*document, true))
-        return false;
+    const auto stored = storedName (name);
+    if (stored.isEmpty())
+        return LoadResult::notFound;
 
-    presetState.setPresetName (legalName (name));
-    return true;
+    const auto file = childFile (folder, stored + presetExtension);
+    const auto document = PresetFile::read (file);
+    if (document == nullptr || !presetState.applyXml (*document, true))
+        return file.existsAsFile() ? LoadResult::unreadable : LoadResult::notFound;
+
+    presetState.setPresetName (stored);
+    return LoadResult::loaded;
+}
+
+bool PresetStore::loadPreset (const juce::String& name)
+{
+    return load (name) == LoadResult::loaded;
 }
 
 void PresetStore::loadDefaults()
@@ -95,12 +134,12 @@ void PresetStore::loadDefaults()
 
 bool PresetStore::writePreset (const juce::String& name)
 {
-    const auto legal = legalName (name);
-    if (legal.isEmpty() || !folder.createDirectory())
+    const auto stored = storedName (name);
+    if (stored.isEmpty() || !folder.createDirectory())
         return false;
 
     const auto previousName = presetState.getPresetName();
-    presetState.setPresetName (legal);
+    presetState.setPresetName (stored);
 
     auto document = presetState.createXml();
     if (document == nullptr)
@@ -114,7 +153,7 @@ bool PresetStore::writePreset (const juce::String& name)
         if (child->getStringAttribute ("id") == presetState.triggerID)
             child->setAttribute ("value", 0);
 
-    if (!PresetFile::write (*document, fileFor (legal)))
+    if (!PresetFile::write (*document, childFile (folder, stored + presetExtension)))
     {
         presetState.setPresetName (previousName);
         return false;
@@ -126,11 +165,13 @@ bool PresetStore::writePreset (const juce::String& name)
 
 bool PresetStore::deletePreset (const juce::String& name)
 {
-    if (!fileFor (name).deleteFile())
+    // Asked before the file goes: afterwards the name would no longer lead to it.
+    const auto stored = storedName (name);
+    if (!childFile (folder, stored + presetExtension).deleteFile())
         return false;
 
     const juce::ScopedLock hold (presetState.lock);
-    if (legalName (name) == presetState.presetName)
+    if (stored == presetState.presetName)
         presetState.presetName.clear();
 
     return true;
@@ -162,12 +203,35 @@ bool PresetStore::isModified() const
 
 juce::String PresetStore::neighbour (int direction) const
 {
+    return stepOrder (direction)[0];
+}
+
+juce::StringArray PresetStore::stepOrder (int direction) const
+{
     juce::StringArray list{juce::String()};
     list.addArray (listNames());
 
     const int count = list.size();
-    const int index = list.indexOf (presetState.getPresetName(), false);
-    return list[((juce::jmax (index, 0) + count + direction) % count + count) % count];
+    const int start = juce::jmax (list.indexOf (presetState.getPresetName(), false), 0);
+
+    juce::StringArray order;
+    for (int step = 1; step <= count; ++step)
+        order.add (list[((start + step * direction) % count + count) % count]);
+    return order;
+}
+
+bool PresetStore::canWriteFolder() const
+{
+    auto nearest = folder;
+    while (!nearest.exists())
+    {
+        const auto parent = nearest.getParentDirectory();
+        if (parent == nearest)
+            return false;
+        nearest = parent;
+    }
+
+    return nearest.isDirectory() && nearest.hasWriteAccess();
 }
 
 void PresetStore::openFolder() const

@@ -70,3 +70,66 @@ TEST (WindowTypefaces, SignsTheDisplayStandInLacksComeFromTheTitleFace)
                    inUse.title)
             << sign;
 }
+
+namespace
+{
+/** The outline of a text as the window draws it, and how many closed shapes make it up. */
+struct Outline
+{
+    Outline (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        glyphs.createPath (path);
+        for (juce::Path::Iterator it (path); it.next();)
+            if (it.elementType == juce::Path::Iterator::startNewSubPath)
+                ++shapes;
+    }
+
+    juce::Path path;
+    int shapes = 0;
+};
+} // namespace
+
+TEST (WindowTypefaces, LettersAFaceLacksAreDrawnFromAFaceThatHasThem)
+{
+    // Preset names come from users: "Düsseldorf" drew a box (or nothing) for the "ü".
+    const std::pair<const char*, juce::Font> fonts[] = {
+        {"display (preset menu)", displayFont (14.0f)},
+        {"spaced display", spacedDisplayFont (11.5f, 0.08f)},
+        {"mono (name box)", monoFont (11.5f)},
+        {"title", titleFont()},
+    };
+    // Each letter with the number of closed shapes its outline has in any ordinary face: the
+    // base letter and its accent, where a missing-glyph box has two and nothing has none.
+    const std::pair<const char*, int> letters[] = {
+        {"\xc3\xbc", 3}, // u with diaeresis
+        {"\xc3\x9c", 3}, // U with diaeresis
+        {"\xc3\xb6", 4}, // o with diaeresis
+        {"\xc3\xa9", 3}, // e with acute
+    };
+
+    for (const auto& [role, font] : fonts)
+    {
+        SCOPED_TRACE (role);
+        const Outline missing (font, juce::String::charToString ((juce::juce_wchar)0xe000)); // in no face
+
+        for (const auto& [utf8, shapes] : letters)
+        {
+            const auto letter = juce::String (juce::CharPointer_UTF8 (utf8));
+            SCOPED_TRACE (letter.toStdString());
+
+            const auto face = font.findSuitableFontForText (letter).getTypefacePtr();
+            ASSERT_NE (face, nullptr);
+            for (auto c : letter)
+                EXPECT_TRUE (face->getNominalGlyphForCodepoint (c).has_value())
+                    << "falls back to " << face->getName() << ", which lacks " << (int)c;
+
+            const Outline drawn (font, letter);
+            EXPECT_EQ (drawn.shapes, shapes);
+            EXPECT_FALSE (drawn.path.isEmpty());
+            EXPECT_FALSE (drawn.path.toString() == missing.path.toString())
+                << "drawn as the missing-glyph box";
+        }
+    }
+}

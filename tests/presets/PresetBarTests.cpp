@@ -585,3 +585,99 @@ TEST_F (PresetBarTest, TheStarNeverCoversTheName)
         }
     }
 }
+
+//==============================================================================
+TEST_F (PresetBarTest, AFileThatCannotBeReadIsNotCalledMissing)
+{
+    writePreset ("Good", 20.0f);
+    ASSERT_TRUE (bar.store.fileFor ("Broken").replaceWithText ("<Other/>"));
+    ASSERT_TRUE (bar.store.fileFor ("Garbled").replaceWithText ("\x01\x02 not XML"));
+
+    for (auto* name : {"Broken", "Garbled"})
+    {
+        bar.choosePreset (name);
+        EXPECT_EQ (bar.shownText, "PRESET UNREADABLE") << name;
+        EXPECT_EQ (state.presetName, "Good");
+    }
+
+    bar.choosePreset ("Gone");
+    EXPECT_EQ (bar.shownText, "PRESET NOT FOUND");
+}
+
+TEST_F (PresetBarTest, ArrowsStepPastPresetsThatDoNotLoad)
+{
+    writePreset ("A", 20.0f);
+    writePreset ("C", 40.0f);
+    ASSERT_TRUE (bar.store.fileFor ("B").replaceWithText ("not a preset"));
+    ASSERT_TRUE (bar.store.loadPreset ("A"));
+
+    // The arrows go on to the next preset that loads, and say what they passed over.
+    clickAt (rightArrow, rightArrow);
+    EXPECT_EQ (state.presetName, "C");
+    EXPECT_FLOAT_EQ (raw (processor, "mix"), 40.0f);
+    EXPECT_EQ (bar.shownText, "PRESET UNREADABLE");
+    endFlash();
+    EXPECT_EQ (bar.shownText, "C");
+
+    clickAt (rightArrow, rightArrow);
+    EXPECT_TRUE (state.presetName.isEmpty());
+    EXPECT_EQ (bar.shownText, "DEFAULT");
+
+    clickAt (leftArrow, leftArrow);
+    EXPECT_EQ (state.presetName, "C");
+    clickAt (leftArrow, leftArrow);
+    EXPECT_EQ (state.presetName, "A");
+    EXPECT_FLOAT_EQ (raw (processor, "mix"), 20.0f);
+
+    // From the keyboard too.
+    bar.nextPart.onPress();
+    EXPECT_EQ (state.presetName, "C");
+}
+
+TEST_F (PresetBarTest, PresetsCopiedInUnderOddNamesAreListedAndLoad)
+{
+    writePreset ("Plain", 20.0f);
+    const juce::String odd = "Kick: \"big\" #1?";
+    ASSERT_TRUE (bar.store.fileFor ("Plain").copyFileTo (folder.getChildFile (odd + ".velnpreset")));
+    ASSERT_TRUE (bar.store.loadPreset ({}));
+
+    const auto names = bar.store.listNames();
+    ASSERT_EQ (names, juce::StringArray (odd, juce::String ("Plain")));
+    bar.menuItemChosen (PresetBar::firstPresetItem, names);
+    EXPECT_EQ (bar.shownText, odd);
+    EXPECT_FLOAT_EQ (raw (processor, "mix"), 20.0f);
+    EXPECT_TRUE (describe (bar.createMenu (names)).contains ("100 " + odd + " [x]"));
+}
+
+TEST_F (PresetBarTest, AFolderThatCannotBeWrittenIsReportedOncePerRun)
+{
+    temp.write ("plain.txt", "a file where a folder should be");
+    const auto blocked = temp.root.getChildFile ("plain.txt/Presets");
+
+    juce::Component window;
+    window.setBounds (0, 0, 900, 490);
+    PresetBar first{processor.presetState, blocked.getFullPathName()};
+    first.tick(); // not in a window yet: nowhere to say it
+    EXPECT_EQ (first.dialog, nullptr);
+
+    window.addAndMakeVisible (first);
+    first.tick();
+    ASSERT_NE (first.dialog, nullptr);
+    EXPECT_EQ (first.dialog->question.message,
+               "Presets cannot be written to " + blocked.getFullPathName() +
+                   ", so saving fails and the factory presets may be missing.");
+    EXPECT_EQ (first.dialog->confirmButton.getButtonText(), "OK");
+    EXPECT_FALSE (first.dialog->cancelButton.isVisible());
+    first.dialog->accept();
+    first.tick();
+    EXPECT_EQ (first.dialog, nullptr);
+
+    // A second window on the same folder does not say it again.
+    PresetBar second{processor.presetState, blocked.getFullPathName()};
+    window.addAndMakeVisible (second);
+    second.tick();
+    EXPECT_EQ (second.dialog, nullptr);
+
+    // A folder that can be written says nothing.
+    EXPECT_EQ (bar.dialog, nullptr);
+}

@@ -434,3 +434,136 @@ TEST_F (PresetStoreTest, WriteCutShortByAFullDiskKeepsTheOldFile)
     EXPECT_EQ (store.folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
 }
 #endif
+
+TEST_F (PresetStoreTest, FailedLoadsTellAMissingFileFromOneThatCannotBeRead)
+{
+    using Result = PresetStore::LoadResult;
+    struct Case
+    {
+        const char* what;
+        juce::String text; // empty: no file at all
+        Result expected;
+    };
+    const Case cases[] = {
+        {"missing file", {}, Result::notFound},
+        {"not XML", "length = 50", Result::unreadable},
+        {"foreign document", "<Other><PARAM id=\"length\" value=\"50\"/></Other>", Result::unreadable},
+        {"empty file", " ", Result::unreadable},
+    };
+
+    for (const auto& c : cases)
+    {
+        store.folder.deleteRecursively();
+        if (c.text.isNotEmpty())
+            temp.write ("Presets/Broken.velnpreset", c.text);
+
+        EXPECT_EQ (store.load ("Broken"), c.expected) << c.what;
+    }
+
+    store.folder.getChildFile ("Folder.velnpreset").createDirectory();
+    EXPECT_EQ (store.load ("Folder"), Result::notFound);
+    EXPECT_EQ (store.load ("///"), Result::notFound);
+}
+
+TEST_F (PresetStoreTest, PresetFilesWhoseNamesNoTypedNameGivesStillLoad)
+{
+    // Files copied in from elsewhere can carry any name the file system allows.
+    const juce::StringArray oddNames{"Quote \"x\"",  "Hash #1 @home",
+                                     "a, b; c: d",   "<angle> *star* ^caret^",
+                                     "pipe | what?", juce::String::repeatedString ("L", 60),
+                                     "Trailing ",    " Leading"};
+
+    set ("length", 33.0f);
+    ASSERT_TRUE (store.writePreset ("Source"));
+    const auto source = store.fileFor ("Source");
+    for (int i = 0; i < oddNames.size(); ++i)
+    {
+        set ("length", 40.0f + (float)i);
+        ASSERT_TRUE (store.writePreset ("Source"));
+        ASSERT_TRUE (source.copyFileTo (store.folder.getChildFile (oddNames[i] + ".velnpreset")));
+    }
+    ASSERT_TRUE (source.deleteFile());
+
+    const auto listed = store.listNames();
+    EXPECT_EQ (listed.size(), oddNames.size()) << listed.joinIntoString (" | ");
+
+    for (int i = 0; i < oddNames.size(); ++i)
+    {
+        const auto& name = oddNames[i];
+        SCOPED_TRACE (name.toStdString());
+        EXPECT_TRUE (listed.contains (name));
+        EXPECT_TRUE (store.exists (name));
+
+        set ("length", 20.0f);
+        ASSERT_EQ (store.load (name), PresetStore::LoadResult::loaded);
+        EXPECT_EQ (get ("length"), 40.0f + (float)i);
+        EXPECT_EQ (state.presetName, name);
+        EXPECT_EQ (store.neighbour (+1), listed[listed.indexOf (name) + 1]); // past the end: the defaults
+
+        // Saving the current preset overwrites its own file rather than starting another one.
+        set ("length", 70.0f);
+        ASSERT_TRUE (store.writePreset (name));
+        EXPECT_EQ (state.presetName, name);
+        EXPECT_EQ (store.listNames().size(), oddNames.size());
+        set ("length", 20.0f);
+        ASSERT_TRUE (store.loadPreset (name));
+        EXPECT_EQ (get ("length"), 70.0f);
+    }
+
+    EXPECT_TRUE (store.deletePreset (oddNames[0]));
+    EXPECT_FALSE (store.folder.getChildFile (oddNames[0] + ".velnpreset").exists());
+    EXPECT_EQ (state.presetName, oddNames.getReference (oddNames.size() - 1));
+
+    // A name typed in is still made legal: the odd file is not what a new save writes to.
+    ASSERT_TRUE (store.writePreset ("Hash #2 @home"));
+    EXPECT_TRUE (store.folder.getChildFile ("Hash 2 home.velnpreset").existsAsFile());
+}
+
+TEST_F (PresetStoreTest, EveryListedNameLoads)
+{
+    ASSERT_TRUE (store.writePreset ("Source"));
+    const auto source = store.fileFor ("Source");
+    for (auto* name : {"back\\slash", ".velnpreset", "...", "..", "~tilde", "dots...", " "})
+        source.copyFileTo (store.folder.getChildFile (juce::String (name) + ".velnpreset"));
+
+    for (const auto& name : store.listNames())
+        EXPECT_TRUE (store.loadPreset (name)) << "'" << name << "'";
+}
+
+TEST_F (PresetStoreTest, StepOrderGoesRoundTheCycleAndEndsWhereItStarted)
+{
+    for (auto name : {"B", "A", "C"})
+        temp.write (juce::String ("Presets/") + name + ".velnpreset", "<VelnTesso/>");
+
+    struct Case
+    {
+        juce::String current;
+        int direction;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        {"", +1, {"A", "B", "C", ""}},  {"", -1, {"C", "B", "A", ""}},     {"B", +1, {"C", "", "A", "B"}},
+        {"B", -1, {"A", "", "C", "B"}}, {"Gone", +1, {"A", "B", "C", ""}}, {"Gone", -1, {"C", "B", "A", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        state.presetName = c.current;
+        EXPECT_EQ (store.stepOrder (c.direction), c.expected)
+            << "from '" << c.current << "' going " << c.direction;
+        EXPECT_EQ (store.neighbour (c.direction), c.expected[0]);
+    }
+
+    store.folder.deleteRecursively();
+    EXPECT_EQ (store.stepOrder (+1), juce::StringArray ({""}));
+}
+
+TEST_F (PresetStoreTest, CanWriteFolderOnlyWhereAFolderCanBeMade)
+{
+    EXPECT_TRUE (store.canWriteFolder()); // not there yet, but its parent is
+    EXPECT_FALSE (store.folder.exists());
+
+    temp.write ("plain.txt", "a file, not a folder");
+    for (auto* path : {"plain.txt", "plain.txt/Presets", "plain.txt/Deeper/Presets"})
+        EXPECT_FALSE (PresetStore (state, temp.root.getChildFile (path).getFullPathName()).canWriteFolder())
+            << path;
+}

@@ -1,7 +1,8 @@
 // The standalone application. It is the class library's window and plug-in holder, with the same
 // settings file; what it adds is what a desktop program is expected to do: answer --help and
-// --version on the command line without opening a window, and say in its window when no audio
-// device could be opened (a container, a headless machine) instead of sitting there silent.
+// --version on the command line without opening a window, refuse options it does not know,
+// say in its window when no audio device could be opened (a container, a headless machine)
+// instead of sitting there silent, and say once when its settings cannot be saved.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -10,9 +11,11 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <iostream>
+#include <utility>
 
 namespace
 {
+const char* const usageLine = "Usage: veln-tesso [--help] [--version]\n";
 const char* const usage = "Usage: veln-tesso [--help] [--version]\n"
                           "\n"
                           "Plays the computer's audio input through the VELN Tesso effect to its audio\n"
@@ -52,9 +55,23 @@ public:
     }
     void anotherInstanceStarted (const juce::String&) override {}
 
-    void initialise (const juce::String& commandLine) override
+    void initialise (const juce::String&) override
     {
-        const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+        // Each argument as the program was given it, quotes and spaces intact.
+        const auto arguments = getCommandLineParameterArray();
+        for (const auto& argument : arguments)
+        {
+            if (!knownOptions().contains (argument))
+            {
+                // Ignored, it would open a window (or, with no display, run unseen) that
+                // nobody asked for.
+                std::cerr << "veln-tesso: unknown option '" << argument << "'\n" << usageLine << std::flush;
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+        }
+
         if (arguments.contains ("--version") || arguments.contains ("-v"))
         {
             std::cout << JucePlugin_Name << " " << JucePlugin_VersionString << std::endl;
@@ -67,6 +84,9 @@ public:
             quit();
             return;
         }
+
+        if (!canWrite (properties.getUserSettings()->getFile()))
+            reportUnsavedSettings();
 
         auto holder = std::make_unique<juce::StandalonePluginHolder> (
             properties.getUserSettings(), false, juce::String(), nullptr,
@@ -94,7 +114,8 @@ public:
             window->pluginHolder->deviceManager.removeChangeListener (this);
         headlessHolder = nullptr;
         window = nullptr;
-        properties.saveIfNeeded();
+        if (!properties.saveIfNeeded())
+            reportUnsavedSettings();
     }
 
     void systemRequestedQuit() override
@@ -116,6 +137,36 @@ public:
     }
 
 private:
+    static juce::StringArray knownOptions()
+    {
+        return {"--help", "-h", "--version", "-v"};
+    }
+
+    /** Whether the file can be written, or created where its nearest existing folder is. */
+    static bool canWrite (const juce::File& file)
+    {
+        if (file.exists())
+            return file.existsAsFile() && file.hasWriteAccess();
+
+        auto nearest = file.getParentDirectory();
+        while (!nearest.exists() && nearest.getParentDirectory() != nearest)
+            nearest = nearest.getParentDirectory();
+        return nearest.isDirectory() && nearest.hasWriteAccess();
+    }
+
+    /** The settings (devices, window place, the effect's state) would be lost at quit without
+        a word: said once, on the terminal, with the place that could not be written. */
+    void reportUnsavedSettings()
+    {
+        if (std::exchange (unsavedSettingsReported, true))
+            return;
+
+        std::cerr << JucePlugin_Name << ": the settings cannot be saved in "
+                  << properties.getUserSettings()->getFile().getFullPathName()
+                  << ", so they will not be kept for the next start.\n"
+                  << std::flush;
+    }
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override
     {
         showDeviceState();
@@ -131,6 +182,7 @@ private:
     juce::ApplicationProperties properties;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<juce::StandalonePluginHolder> headlessHolder;
+    bool unsavedSettingsReported = false;
 };
 } // namespace
 
