@@ -69,8 +69,10 @@ struct PresetState
         notified, and never taken on the audio thread. */
     mutable juce::CriticalSection lock;
 
-    /** Held for the whole of a load. A session restore on a host thread and a preset load on the
-        message thread each set their values in more than one step; one at a time, neither can
-        leave a mix of both documents behind. Never taken on the audio thread. */
+    /** Held for the whole of a load (a session restore, a preset, the default settings) and of
+        building a document. A restore on a host thread and a load on the message thread each set
+        their values in more than one step; one at a time, neither can leave a mix of both
+        documents behind, and no document saved meanwhile holds half of one. Never taken on the
+        audio thread. */
     juce::CriticalSection loadLock;
 };
