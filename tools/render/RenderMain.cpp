@@ -165,7 +165,8 @@ int main (int argc, char* argv[])
         const auto& trace = capture->getTrace();
         if (trace.uncaptured > 0)
             return fail ("the plot lost " + juce::String (trace.uncaptured) +
-                         " passes: their voices were reused within a block");
+                         (trace.uncaptured == 1 ? " pass: its voice was" : " passes: their voices were") +
+                         " reused within a block");
 
         const auto title = options.output != juce::File()  ? options.output.getFileName()
                            : options.input != juce::File() ? options.input.getFileName()
