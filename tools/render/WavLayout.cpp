@@ -70,10 +70,11 @@ WavLayout readWavLayout (const juce::File& file)
         {
             int tag = (juce::uint16)in.readShort();
             layout.numChannels = (juce::uint16)in.readShort();
-            in.readInt(); // sample rate: the class library's reader reports it
-            in.readInt(); // bytes per second
-            layout.blockAlign = (juce::uint16)in.readShort();
+            in.readInt();   // sample rate: the class library's reader reports it
+            in.readInt();   // bytes per second
+            in.readShort(); // block align: the decoder reads channels * bits / 8 bytes a frame
             const int bits = (juce::uint16)in.readShort();
+            layout.bytesPerFrame = layout.numChannels * bits / 8;
             if (tag == 0xfffe && length >= 40)
             {
                 in.readShort();                     // extension size
@@ -90,7 +91,7 @@ WavLayout readWavLayout (const juce::File& file)
                 return layout;
             const auto claimedBytes = (length == 0xffffffff && rf64DataSize >= 0) ? rf64DataSize : length;
             const auto heldBytes = std::min (claimedBytes, std::max<juce::int64> (0, fileSize - start));
-            const int frame = std::max (1, layout.blockAlign);
+            const int frame = std::max (1, layout.bytesPerFrame);
             layout.claimedFrames = claimedBytes / frame;
             layout.heldFrames = heldBytes / frame;
             layout.isWav = true;

@@ -10,7 +10,7 @@ struct WavLayout
     bool isWav = false;       // a RIFF or RF64 WAVE file with a fmt and a data chunk
     juce::String unsupported; // the encoding, when it is one the reader cannot decode
     int numChannels = 0;
-    int blockAlign = 0; // bytes per frame
+    int bytesPerFrame = 0; // as the decoder reads them: channels * bits / 8
     juce::int64 claimedFrames = 0;
     juce::int64 heldFrames = 0; // what the data chunk can hold, given the file's size
 };
