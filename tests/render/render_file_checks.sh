@@ -10,24 +10,30 @@ frames() {
     echo $(($(od -An -tu4 -j$((data + 4)) -N4 "$1" | tr -d ' ') / 8))
 }
 
+# le16/le32 N: N as little-endian bytes.
+le16() { printf "$(printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+
 # wav FILE TAG CHANNELS RATE BITS CLAIMED_BYTES HELD_BYTES [extensible]: a WAV whose header says
-# what the arguments say, whatever its data chunk really holds.
+# what the arguments say, whatever its data chunk really holds (silence).
 wav() {
-    python3 - "$@" <<'PY'
-import struct, sys
-path = sys.argv[1]
-tag, channels, rate, bits, claimed, held = map(int, sys.argv[2:8])
-align = max(1, channels * bits // 8)
-if len(sys.argv) > 8:
-    fmt = struct.pack('<HHIIHHHHI', 0xFFFE, channels, rate, rate * align, align, bits, 22, bits, 3)
-    fmt += struct.pack('<IHH8s', tag, 0, 0x10, bytes.fromhex('800000aa00389b71'))
-else:
-    fmt = struct.pack('<HHIIHH', tag, channels, rate, rate * align, align, bits)
-riff = min(0xFFFFFFFF, 4 + 8 + len(fmt) + 8 + claimed)
-with open(path, 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', riff) + b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt)
-    f.write(b'data' + struct.pack('<I', claimed) + bytes(range(256)) * (held // 256) + bytes(held % 256))
-PY
+    local tag=$2 channels=$3 rate=$4 bits=$5 claimed=$6 held=$7 extensible=${8:-}
+    local align=$((channels * bits / 8)) size=16
+    [ $align -ge 1 ] || align=1
+    [ -z "$extensible" ] || size=40
+    local riff=$((4 + 8 + size + 8 + claimed))
+    [ $riff -le 4294967295 ] || riff=4294967295
+    {
+        printf 'RIFF'; le32 $riff; printf 'WAVEfmt '; le32 $size
+        if [ -n "$extensible" ]; then le16 65534; else le16 "$tag"; fi
+        le16 "$channels"; le32 "$rate"; le32 $((rate * align)); le16 $align; le16 "$bits"
+        if [ -n "$extensible" ]; then
+            le16 22; le16 "$bits"; le32 3; le32 "$tag"; le16 0; le16 16
+            printf '\x80\x00\x00\xaa\x00\x38\x9b\x71'
+        fi
+        printf 'data'; le32 "$claimed"
+        head -c "$held" /dev/zero
+    } > "$1"
 }
 
 # Nothing a render writes may replace what it reads, however the name is spelled; the input is
