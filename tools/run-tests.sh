@@ -70,8 +70,12 @@ end_stage
 
 begin_stage "Formatting (clang-format 14)"
 # Our C++ files, without the class library's cache and anything vendored; lists each file that
-# differs from the format and fails.
-git ls-files -z -- '*.cpp' '*.h' ':!:.cache/**' ':!:third_party/**' | xargs -0 -r clang-format-14 --dry-run --Werror
+# differs from the format and fails. (Outside a git checkout: the files of our own folders.)
+if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git ls-files -z -- '*.cpp' '*.h' ':!:.cache/**' ':!:third_party/**'
+else
+    find source tests tools \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 -r clang-format-14 --dry-run --Werror
 end_stage
 
 begin_stage "Build (Release)"
