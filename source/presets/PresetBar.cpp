@@ -7,6 +7,8 @@
 #include "PresetNameText.h"
 #include "VelnFonts.h"
 
+#include <algorithm>
+
 using juce::uint8;
 
 namespace
@@ -341,36 +343,48 @@ void PresetBar::open (std::unique_ptr<PresetDialog> newDialog)
         focusBefore = nullptr;
 
     // Closing is triggered from inside the dialog's own handlers, so it is only hidden here and
-    // deleted once those have returned.
+    // deleted once those have returned. The bar keeps owning it meanwhile: a bar destroyed before
+    // then takes it along instead of leaving it to a message that may outlive the class library.
     shown->onClose = [bar = SafePointer<PresetBar> (this), shown, focusBefore]
     {
         if (bar == nullptr || bar->dialog.get() != shown)
             return;
 
-        std::shared_ptr<PresetDialog> closing (bar->dialog.release());
+        auto closing = std::move (bar->dialog);
         closing->setVisible (false);
         if (auto* owner = closing->getParentComponent())
             owner->removeChildComponent (closing.get());
+        bar->closingDialogs.push_back (std::move (closing));
 
         if (focusBefore != nullptr && focusBefore->isShowing())
             focusBefore->grabKeyboardFocus();
 
-        juce::MessageManager::callAsync ([closing] {});
+        juce::MessageManager::callAsync (
+            [bar, shown]
+            {
+                if (bar == nullptr)
+                    return;
+
+                auto& closed = bar->closingDialogs;
+                closed.erase (std::remove_if (closed.begin(), closed.end(),
+                                              [shown] (const auto& d) { return d.get() == shown; }),
+                              closed.end());
+            });
     };
 
     shown->setBounds (0, 0, parent->getWidth(), parent->getHeight());
     parent->addAndMakeVisible (shown);
     shown->toFront (false);
 
+    // Only a component on the screen can take the keyboard focus (an editor not yet in a window
+    // cannot).
+    auto& focusTarget = shown->question.withTextField ? static_cast<juce::Component&> (shown->field)
+                                                      : static_cast<juce::Component&> (*shown);
+    if (focusTarget.isShowing())
+        focusTarget.grabKeyboardFocus();
+
     if (shown->question.withTextField)
-    {
-        shown->field.grabKeyboardFocus();
         shown->field.selectAll();
-    }
-    else
-    {
-        shown->grabKeyboardFocus();
-    }
 }
 
 //==============================================================================

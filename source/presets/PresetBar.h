@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 /** The strip at the top of the window through which presets are browsed, saved and deleted:
     a left arrow, a name box that opens the preset menu, a right arrow and SAVE. Results show
@@ -81,6 +82,8 @@ public:
     PresetState& presetState;
     PresetStore store;
     std::unique_ptr<PresetDialog> dialog;
+    /** Closed dialogs waiting to be deleted once their own handlers have returned. */
+    std::vector<std::unique_ptr<PresetDialog>> closingDialogs;
     juce::String shownText;
     juce::String flashText;
     juce::uint32 flashTime = 0;

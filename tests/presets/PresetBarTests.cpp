@@ -372,16 +372,22 @@ TEST_F (PresetBarTest, OneDialogAtATimeAndOnlyOverAParent)
     EXPECT_EQ (first, nullptr);
     EXPECT_EQ (editor.getNumChildComponents(), 2);
 
-    // Destroying a bar takes its dialog with it, and only its own.
-    juce::Component::SafePointer<PresetDialog> second (bar.dialog.get()), otherDialog;
+    // Destroying a bar takes its dialogs with it, the open one and one closed but not yet
+    // deleted, and only its own.
+    juce::Component::SafePointer<PresetDialog> second (bar.dialog.get()), otherDialog, otherClosed;
     {
         PresetBar other (state, folder.getFullPathName());
         editor.addChildComponent (other);
         other.askName();
+        otherClosed = other.dialog.get();
+        otherClosed->cancel();
+        other.askName();
         otherDialog = other.dialog.get();
+        ASSERT_NE (otherClosed, nullptr);
         ASSERT_NE (otherDialog, nullptr);
     }
     EXPECT_EQ (otherDialog, nullptr);
+    EXPECT_EQ (otherClosed, nullptr);
     EXPECT_NE (second, nullptr);
     EXPECT_EQ (editor.getNumChildComponents(), 2);
 
