@@ -20,6 +20,27 @@ juce::ValueTree withFirstOfEachProperty (const juce::ValueTree& source)
     return clean;
 }
 
+/** The document's elements without the text between them. Text has no place in a value tree, and
+    the class library's conversion would have left it out anyway, after asserting. */
+juce::XmlElement withoutText (const juce::XmlElement& document)
+{
+    juce::XmlElement copy (document);
+    auto strip = [] (juce::XmlElement& element, auto& self) -> void
+    {
+        for (auto* child = element.getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+            if (child->isTextElement())
+                element.removeChildElement (child, true);
+            else
+                self (*child, self);
+            child = next;
+        }
+    };
+    strip (copy, strip);
+    return copy;
+}
+
 /** Sets the "value" of every PARAM of the tree that names the parameter (a document may name it
     more than once). */
 void setStoredValue (juce::ValueTree& tree, const juce::String& parameterID, float value)
@@ -77,7 +98,7 @@ bool PresetState::applyXml (const juce::XmlElement& xml, bool keepContinuous)
     const juce::ScopedLock oneLoadAtATime (loadLock);
 
     // replaceState wants the tree's own type; a tag that differs only in case still loads.
-    auto tree = withFirstOfEachProperty (juce::ValueTree::fromXml (xml));
+    auto tree = withFirstOfEachProperty (juce::ValueTree::fromXml (withoutText (xml)));
     if (tree.getType() != stateType)
     {
         juce::ValueTree retyped (stateType);

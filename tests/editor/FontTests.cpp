@@ -112,7 +112,6 @@ TEST (WindowTypefaces, LettersAFaceLacksAreDrawnFromAFaceThatHasThem)
     for (const auto& [role, font] : fonts)
     {
         SCOPED_TRACE (role);
-        const Outline missing (font, juce::String::charToString ((juce::juce_wchar)0xe000)); // in no face
 
         for (const auto& [utf8, shapes] : letters)
         {
@@ -126,10 +125,8 @@ TEST (WindowTypefaces, LettersAFaceLacksAreDrawnFromAFaceThatHasThem)
                     << "falls back to " << face->getName() << ", which lacks " << (int)c;
 
             const Outline drawn (font, letter);
-            EXPECT_EQ (drawn.shapes, shapes);
+            EXPECT_EQ (drawn.shapes, shapes) << "a missing-glyph box has two";
             EXPECT_FALSE (drawn.path.isEmpty());
-            EXPECT_FALSE (drawn.path.toString() == missing.path.toString())
-                << "drawn as the missing-glyph box";
         }
     }
 }

@@ -96,7 +96,7 @@ int main (int argc, char* argv[])
             return fail (error);
         if (warning.isNotEmpty())
             std::fprintf (stderr, "veln-render: %s\n", warning.toRawUTF8());
-        if (options.sampleRate > 0.0 && options.sampleRate != sampleRate)
+        if (options.sampleRate > 0.0 && !juce::exactlyEqual (options.sampleRate, sampleRate))
             return fail ("--rate " + juce::String (options.sampleRate) + " differs from the input's " +
                          juce::String (sampleRate) + " Hz; resampling is not supported");
     }

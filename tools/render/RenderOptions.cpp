@@ -19,7 +19,8 @@ bool parseNumber (const juce::String& text, double& out)
 bool parseInt (const juce::String& text, int& out)
 {
     double value = 0.0;
-    if (!parseNumber (text, value) || value != std::floor (value) || std::abs (value) > 1e9)
+    if (!parseNumber (text, value) || !juce::exactlyEqual (value, std::floor (value)) ||
+        std::abs (value) > 1e9)
         return false;
     out = (int)value;
     return true;
@@ -31,7 +32,7 @@ bool parseTime (const juce::String& text, RenderTime& out)
     out.inSamples = text.startsWithChar ('@');
     if (!parseNumber (out.inSamples ? text.substring (1) : text, out.value))
         return false;
-    return !(out.inSamples && (out.value < 0.0 || out.value != std::floor (out.value)));
+    return !(out.inSamples && (out.value < 0.0 || !juce::exactlyEqual (out.value, std::floor (out.value))));
 }
 
 juce::StringArray fields (const juce::String& text)
