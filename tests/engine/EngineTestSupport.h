@@ -29,6 +29,20 @@ struct HostTimeline
     double positionStep = 0.0; // > 0: the host rounds its beat position to this many beats
 };
 
+/** Rate 1/16, Layer, Low Hold off: at 120 bpm and 48 kHz a beat is 24,000 samples, a sixteenth
+    6,000. */
+inline EngineSettings sixteenths (int32_t attack)
+{
+    EngineSettings s;
+    s.attack = attack;
+    s.rateBeats = 0.25;
+    s.length = 0.8;
+    s.sharpness = 0.4;
+    s.blend = 2;
+    s.lowHoldHz = 0.0;
+    return s;
+}
+
 /** One launched pass as the tests see it. */
 struct LaunchedPass
 {

@@ -6,19 +6,6 @@ namespace
 {
 constexpr int blade = 0, shuriken = 1, whirlwind = 2;
 
-// 120 bpm at 48 kHz: a beat is 24,000 samples, a sixteenth 6,000.
-EngineSettings sixteenths (int attack)
-{
-    EngineSettings s;
-    s.attack = attack;
-    s.rateBeats = 0.25;
-    s.length = 0.8;
-    s.sharpness = 0.4;
-    s.blend = 2;
-    s.lowHoldHz = 0.0;
-    return s;
-}
-
 std::vector<int64_t> gridSamples (const std::vector<LaunchedPass>& passes)
 {
     std::vector<int64_t> out;

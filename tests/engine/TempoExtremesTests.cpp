@@ -6,25 +6,12 @@
 
 namespace
 {
-// Blade held throughout, Rate 1/16, Layer: one pass on every grid line while the hold lasts.
-EngineSettings heldSixteenths()
-{
-    EngineSettings s;
-    s.attack = 0;
-    s.rateBeats = 0.25;
-    s.length = 0.8;
-    s.sharpness = 0.4;
-    s.blend = 2;
-    s.lowHoldHz = 0.0;
-    return s;
-}
-
 /** Holds an attack from the first sample while a host plays `beats` beats from beat 0 at `bpm`,
     its position advancing at that tempo, and returns the closest points of the passes. */
 std::vector<int64_t> heldPassesFromBeatZero (double bpm, double sampleRate, int blockSize, double beats)
 {
     EngineDriver driver (sampleRate, blockSize);
-    driver.settings = heldSixteenths();
+    driver.settings = sixteenths (0); // Blade, held throughout: a pass on every line
     driver.host.bpm = bpm;
     driver.runSilence ((int64_t)std::llround (beats * sampleRate * 60.0 / bpm), {{0, true}});
 
@@ -84,7 +71,7 @@ TEST (TempoExtremes, AHostOutsideTheTempoRangeNeverPlaysAGridLineTwice)
     {
         SCOPED_TRACE (std::to_string (c.bpm) + " bpm in blocks of " + std::to_string (c.blockSize));
         EngineDriver driver (c.sampleRate, c.blockSize);
-        driver.settings = heldSixteenths();
+        driver.settings = sixteenths (0); // Blade, held throughout: a pass on every line
         driver.host.bpm = c.bpm;
         driver.host.startPpq = c.fromBeat;
         const double samplesPerBeat = c.sampleRate * 60.0 / c.bpm;
