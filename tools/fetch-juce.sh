@@ -20,7 +20,12 @@ archive_uri=$(
     { grep -hsE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}'
       grep -hsE '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{for (i=2;i<=NF;i++) if ($i ~ /^https?:/) {print $i; break}}'
     } | grep -v -- '-security' | grep -E 'debian/?$' | head -n 1 || true)
-archive_uri=${archive_uri:-http://deb.debian.org/debian}
+if [ -z "$archive_uri" ]; then
+    echo "fetch-juce: apt names no Debian archive (a 'URIs:' line in /etc/apt/sources.list.d/*.sources" >&2
+    echo "or a 'deb' line in /etc/apt/sources.list ending in /debian); configure one, or build against" >&2
+    echo "another JUCE 8 tree with -DJUCE_SOURCE_DIR=/path/to/JUCE" >&2
+    exit 1
+fi
 
 sources="$cache/trixie-src.list"
 echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive_uri trixie main" > "$sources"
