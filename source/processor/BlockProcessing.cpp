@@ -2,6 +2,7 @@
 
 #include "SubBlocks.h"
 #include "TempoRange.h"
+#include "TimelineBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,6 @@
 namespace
 {
 constexpr double rateBeatsTable[] = {1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};
-
-// Far beyond any real host: nearly 2,000 years at the fastest tempo we follow.
-constexpr double largestBeatPosition = 1.0e12;
 
 int32_t truncated (const std::atomic<float>* p) noexcept
 {

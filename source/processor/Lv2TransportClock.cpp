@@ -1,14 +1,11 @@
 #include "Lv2TransportClock.h"
+#include "TimelineBounds.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Far beyond any real host (4,000 years at 400 bpm), as the processor bounds the play head's
-// beat position. Beat and bar counts outside this are a host fault, and the clock's whole-bar
-// arithmetic would overflow on them.
-constexpr double largestBeatPosition = 1.0e12;
 // Up to here a double counts samples exactly: 6,000 years at 48 kHz.
 constexpr double largestFrame = 9007199254740992.0;
 constexpr double largestBeatsPerBar = 1.0e6;
