@@ -19,17 +19,21 @@ juce_add_plugin(VelnTesso
     VST3_CATEGORIES Fx
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# Each folder builds only on those listed before it (the engine, in its own library, below them
+# all): tools/check-include-layers.sh holds the includes to that order.
 file(GLOB VELN_PLUGIN_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/source/processor/*.cpp"
     "${PROJECT_SOURCE_DIR}/source/editor/*.cpp"
-    "${PROJECT_SOURCE_DIR}/source/presets/*.cpp")
+    "${PROJECT_SOURCE_DIR}/source/presets/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/window/*.cpp")
 target_sources(VelnTesso PRIVATE ${VELN_PLUGIN_SOURCES})
 
 target_include_directories(VelnTesso PUBLIC
     "${PROJECT_SOURCE_DIR}/source"
     "${PROJECT_SOURCE_DIR}/source/processor"
     "${PROJECT_SOURCE_DIR}/source/editor"
-    "${PROJECT_SOURCE_DIR}/source/presets")
+    "${PROJECT_SOURCE_DIR}/source/presets"
+    "${PROJECT_SOURCE_DIR}/source/window")
 
 target_compile_definitions(VelnTesso
     PUBLIC

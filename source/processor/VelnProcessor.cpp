@@ -1,8 +1,5 @@
 #include "VelnProcessor.h"
 
-#include "Display.h"
-#include "VelnFaceplate.h"
-
 namespace
 {
 juce::AudioParameterFloatAttributes withUnit (const char* unit, int decimals)
@@ -140,11 +137,6 @@ bool VelnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
     const auto input = layouts.getMainInputChannelSet();
     return input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono();
-}
-
-juce::AudioProcessorEditor* VelnProcessor::createEditor()
-{
-    return new VelnFaceplate<VelnProcessor, Display> (*this, makeFaceplateSpec());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
