@@ -17,7 +17,7 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
 
     int gridType = settings.attack;
     if (inAttack)
-        gridType = currentAttack;
+        gridType = heldGridType (settings, events, numEvents);
     else if (pending && pendingAttack >= 0)
         gridType = pendingAttack;
 
@@ -96,7 +96,7 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
 
             inAttack = true;
             currentAttack = pendingAttack >= 0 ? pendingAttack : settings.attack;
-            currentIntensity = pendingIntensity;
+            currentIntensity = attackIntensity = pendingIntensity;
             passCount = 0;
             tapPasses = currentAttack == shuriken    ? std::max (settings.hits, 1)
                         : currentAttack == whirlwind ? 8
@@ -108,6 +108,8 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
 
         if (sustain || passCount < tapPasses)
         {
+            if (hold)
+                playHeldLine (gridSample, stepSeconds, settings);
             launchPass (gridSample, stepSeconds, settings);
             if (!attackFlag)
             {
@@ -139,11 +141,25 @@ void PassEngine::consumeEvents (const AttackEvent* events, int numEvents, int up
     while (eventIndex < numEvents && events[eventIndex].offset <= upTo)
     {
         const auto& event = events[eventIndex++];
+        if (event.kind != AttackEvent::holdEdge)
+        {
+            if (hold)
+            {
+                leadByNote = event.kind == AttackEvent::noteLeads;
+                leadAttack = leadByNote ? event.attack : -1;
+                leadIntensity = event.intensity;
+            }
+            continue;
+        }
+
         if (event.on && !hold)
         {
             pending = true;
             pendingAttack = event.attack;
             pendingIntensity = event.intensity;
+            leadByNote = event.byNote;
+            leadAttack = event.attack;
+            leadIntensity = event.intensity;
         }
         hold = event.on;
     }
@@ -160,6 +176,57 @@ int PassEngine::requestedAttack (const AttackEvent* events, int numEvents) const
         held = events[i].on;
     }
     return -1;
+}
+
+int PassEngine::heldGridType (const EngineSettings& settings, const AttackEvent* events,
+                              int numEvents) const noexcept
+{
+    // A running attack places its lines for the type they will play: while it is held, that of
+    // whoever leads the hold once this sub-block's events are in, so that a pass of a type with
+    // a longer approach, chosen here, can still start whole within the sub-block.
+    bool held = hold;
+    int32_t lead = leadAttack;
+    int type = held ? (lead >= 0 ? lead : settings.attack) : currentAttack;
+    for (int i = eventIndex; i < numEvents; ++i)
+    {
+        const auto& event = events[i];
+        if (event.kind == AttackEvent::holdEdge)
+        {
+            if (event.on && !held)
+                lead = event.attack;
+            held = event.on;
+        }
+        else if (held)
+        {
+            lead = event.kind == AttackEvent::noteLeads ? event.attack : -1;
+        }
+
+        if (held)
+            type = lead >= 0 ? lead : settings.attack;
+    }
+    return type;
+}
+
+void PassEngine::playHeldLine (int64_t gridSample, double stepSeconds, const EngineSettings& settings)
+{
+    const int type = leadAttack >= 0 ? leadAttack : settings.attack;
+
+    if (type != currentAttack)
+    {
+        // A change that comes after this line's pass of the new type had to begin, while the pass
+        // of the type playing now can still begin whole, takes the next line.
+        const auto passStart = [&] (int attack)
+        {
+            const double passLen = passSeconds (attack, settings.length, stepSeconds);
+            return gridSample - std::max<int64_t> (1, std::llround ((0.5 + 0.3 * settings.sharpness) *
+                                                                    passLen * sampleRate));
+        };
+        if (passStart (type) < sampleCounter && passStart (currentAttack) >= sampleCounter)
+            return;
+    }
+
+    currentAttack = type;
+    currentIntensity = leadByNote ? leadIntensity : attackIntensity;
 }
 
 void PassEngine::writeAttackFlags (bool value, int upTo, int n)

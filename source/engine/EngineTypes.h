@@ -5,10 +5,21 @@
 /** A trigger edge handed from block processing to the engine. */
 struct AttackEvent
 {
+    /** What the event tells the engine. While a hold lasts, the most recently pressed note still
+        held plays its lines; with no note held, the pad or Continuous plays them. */
+    enum Kind : uint8_t
+    {
+        holdEdge,  // a hold begins (`on`) or ends; a beginning requests an attack
+        noteLeads, // during a hold, this note now plays its lines
+        padLeads   // during a hold, no note is held any more: the pad or Continuous plays on
+    };
+
     int32_t offset = 0;  // sample index within the block, later within the sub-block
     bool on = false;     // true = a hold begins, false = it ends
     int32_t attack = -1; // 0 Blade, 1 Shuriken, 2 Whirlwind, 3 Graze; -1 = the "attack" parameter
     float intensity = 100.0f / 127.0f;
+    Kind kind = holdEdge;
+    bool byNote = false; // a hold that begins: a note began it, not the pad or Continuous
 };
 
 /** The sound parameters, read once per block. */

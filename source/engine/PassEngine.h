@@ -31,6 +31,9 @@ public:
                    double samplesPerBeat, int n, const AttackEvent* events, int numEvents);
     void consumeEvents (const AttackEvent* events, int numEvents, int upTo);
     int requestedAttack (const AttackEvent* events, int numEvents) const noexcept;
+    int heldGridType (const EngineSettings& settings, const AttackEvent* events,
+                      int numEvents) const noexcept;
+    void playHeldLine (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
     void writeAttackFlags (bool value, int upTo, int n);
     void launchPass (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
 
@@ -116,6 +119,14 @@ public:
     int32_t passCount = 0;
     int32_t tapPasses = 1;
     int32_t passSerial = 0;
+
+    // Who plays the lines of a hold (AttackScheduler.cpp): the most recently pressed note still
+    // held, with its type (-1 = the parameter's) and intensity; with no note held, the pad or
+    // Continuous, with the parameter's type and the intensity the running attack started with.
+    bool leadByNote = false;
+    int32_t leadAttack = -1;
+    float leadIntensity = 100.0f / 127.0f;
+    float attackIntensity = 100.0f / 127.0f; // the intensity the running attack started with
 
     double sliceAmount = 0.0, duckLevel = 0.0, limiterAmount = 0.0, mixSmoothed = -1.0;
     double rampStep10 = 0.0, rampStep20 = 0.0, duckAttack = 0.0, duckRelease = 0.0;

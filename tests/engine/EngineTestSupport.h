@@ -16,6 +16,8 @@ struct TimedEvent
     bool on = true;
     int32_t attack = -1;
     float intensity = 100.0f / 127.0f;
+    AttackEvent::Kind kind = AttackEvent::holdEdge;
+    bool byNote = false;
 };
 
 /** How the host plays while a test drives the engine. */
@@ -93,7 +95,7 @@ struct EngineDriver
             for (const auto& e : events)
                 if (e.sample >= absoluteStart && e.sample < absoluteStart + n)
                     blockEvents.push_back (
-                        {(int32_t)(e.sample - absoluteStart), e.on, e.attack, e.intensity});
+                        {(int32_t)(e.sample - absoluteStart), e.on, e.attack, e.intensity, e.kind, e.byNote});
 
             TransportInfo transport;
             transport.bpm = host.bpm;
