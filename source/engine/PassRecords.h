@@ -52,6 +52,27 @@ struct EarChain
     double smoothCoef = 0.0, smoothState = 0.0;                               // 3 kHz rear-shelf smoother
     double itdSamples = 0.0;
     double rearShelf = 1.0;
+
+    // How the settings above, which follow the pass's position, move from one refresh point to
+    // the next; stepped every 16 samples instead, they would buzz at a sixteenth of the sample
+    // rate. The filter settings move in a straight line, by these per-sample increments.
+    double rearShelfStep = 0.0;
+    double sourceA1Step = 0.0, sourceA2Step = 0.0, sourceA3Step = 0.0;
+    double airA1Step = 0.0, airA2Step = 0.0, airA3Step = 0.0;
+
+    // The interaural delay and the head shadow's high-frequency gain bend sharply where the pass
+    // changes speed at its closest point, where it crosses the median plane (the delay) and the
+    // ears' axis; a straight line would keep those corners, which tick. Each follows a cubic
+    // that meets both the value and its slope (per sample) at each refresh point, run by its
+    // forward differences. shadowB0 = shadowOffset + shadowAlpha × shadowScale and
+    // shadowB1 = shadowOffset - shadowAlpha × shadowScale.
+    struct SmoothPath
+    {
+        double slope = 0.0; // at the refresh point being aimed at
+        double diff1 = 0.0, diff2 = 0.0, diff3 = 0.0;
+    };
+    SmoothPath itdPath, alphaPath;
+    double shadowAlpha = 1.0, shadowScale = 0.5, shadowOffset = 0.5;
 };
 
 /** One sounding pass. Block processing reads `active` and the view fields after each block. */
@@ -67,6 +88,7 @@ struct PassVoice
     double lowpassMin = 2100.0;
     double airBase = 1300.0;
     double rearGain = 1.0;
+    double rearGainStep = 0.0; // per sample, like the ears' increments
     int64_t passStart = 0;
     double viewX = 0.0, viewY = 0.0, viewLevel = 0.0;
     int32_t viewId = 0;

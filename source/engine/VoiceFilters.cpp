@@ -1,5 +1,6 @@
 #include "PassEngine.h"
 #include "PassGeometry.h"
+#include "VoiceFilterRamps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,17 @@ void setHeadShadow (EarChain& ear, double psi, double sampleRate) noexcept
     ear.shadowB0 = (alpha * f + shadowCorner) / (f + shadowCorner);
     ear.shadowB1 = (shadowCorner - alpha * f) / (f + shadowCorner);
     ear.shadowA1 = (shadowCorner - f) / (f + shadowCorner);
-}
-} // namespace
 
-void PassEngine::updateVoiceFilters (PassVoice& voice, double x, double y, double r, double proximity,
-                                     double lateral, bool approaching, bool phones)
+    // b0 and b1 are linear in alpha, so the renderer can move alpha alone.
+    ear.shadowAlpha = alpha;
+    ear.shadowScale = f / (f + shadowCorner);
+    ear.shadowOffset = shadowCorner / (f + shadowCorner);
+}
+
+/** The settings that follow the pass's position, at one point of its path, written into the
+    given chains; fields that do not depend on the position keep what they hold. */
+void setFiltersAt (const PassVoice& voice, double x, double y, double r, double proximity, double lateral,
+                   bool approaching, bool phones, EarChain& left, EarChain& right, double& rearGain) noexcept
 {
     const auto& path = voice.path;
     const double sourceCutoff =
@@ -39,7 +46,7 @@ void PassEngine::updateVoiceFilters (PassVoice& voice, double x, double y, doubl
 
     const double behind = std::max (-y / r, 0.0);
     const double shelf = std::pow (10.0, -6.0 * behind / 20.0);
-    voice.rearGain = std::pow (10.0, -2.0 * behind / 20.0);
+    rearGain = std::pow (10.0, -2.0 * behind / 20.0);
 
     const double fs = voice.sampleRate;
 
@@ -48,24 +55,127 @@ void PassEngine::updateVoiceFilters (PassVoice& voice, double x, double y, doubl
         // Woodworth's interaural delay: the far ear hears the source later.
         const double theta = std::asin (std::clamp (lateral, -1.0, 1.0));
         const double itd = (std::abs (theta) + std::sin (std::abs (theta))) * headRadius / speedOfSound * fs;
-        voice.left.itdSamples = theta > 0.0 ? itd : 0.0;
-        voice.right.itdSamples = theta < 0.0 ? itd : 0.0;
+        left.itdSamples = theta > 0.0 ? itd : 0.0;
+        right.itdSamples = theta < 0.0 ? itd : 0.0;
 
-        for (auto* ear : {&voice.left, &voice.right})
+        for (auto* ear : {&left, &right})
         {
             ear->sourceLowpass.setSvf (sourceCutoff, butterworthQ, fs);
             ear->airBandpass.setSvf (airCentre, airQ, fs);
             ear->rearShelf = shelf;
         }
 
-        setHeadShadow (voice.left, std::acos (std::clamp (-lateral, -1.0, 1.0)), fs);
-        setHeadShadow (voice.right, std::acos (std::clamp (lateral, -1.0, 1.0)), fs);
+        setHeadShadow (left, std::acos (std::clamp (-lateral, -1.0, 1.0)), fs);
+        setHeadShadow (right, std::acos (std::clamp (lateral, -1.0, 1.0)), fs);
     }
     else
     {
-        voice.left.sourceLowpass.setSvf (sourceCutoff, butterworthQ, fs);
-        voice.left.airBandpass.setSvf (airCentre, airQ, fs);
-        voice.left.itdSamples = 0.0;
-        voice.left.rearShelf = shelf;
+        left.sourceLowpass.setSvf (sourceCutoff, butterworthQ, fs);
+        left.airBandpass.setSvf (airCentre, airQ, fs);
+        left.itdSamples = 0.0;
+        left.rearShelf = shelf;
     }
+}
+
+/** Increments that take `ear`'s filters to `target`'s in `samples` equal steps. */
+void aimEarFilters (EarChain& ear, const EarChain& target, double samples) noexcept
+{
+    ear.rearShelfStep = (target.rearShelf - ear.rearShelf) / samples;
+    ear.sourceA1Step = (target.sourceLowpass.a1 - ear.sourceLowpass.a1) / samples;
+    ear.sourceA2Step = (target.sourceLowpass.a2 - ear.sourceLowpass.a2) / samples;
+    ear.sourceA3Step = (target.sourceLowpass.a3 - ear.sourceLowpass.a3) / samples;
+    ear.airA1Step = (target.airBandpass.a1 - ear.airBandpass.a1) / samples;
+    ear.airA2Step = (target.airBandpass.a2 - ear.airBandpass.a2) / samples;
+    ear.airA3Step = (target.airBandpass.a3 - ear.airBandpass.a3) / samples;
+}
+
+/** The cubic from `value` with the path's slope now to `target` with `slope` (per sample) in n
+    samples: p(j) = y0 + m0 j + c2 j² + c3 j³, run by its forward differences from j = 0. */
+void aimSmoothPath (EarChain::SmoothPath& path, double value, double target, double slope, double n) noexcept
+{
+    const double m0 = path.slope;
+    const double secant = (target - value) / n;
+    const double c2 = (3.0 * secant - 2.0 * m0 - slope) / n;
+    const double c3 = (m0 + slope - 2.0 * secant) / (n * n);
+    path.diff1 = m0 + c2 + c3;
+    path.diff2 = 2.0 * c2 + 6.0 * c3;
+    path.diff3 = 6.0 * c3;
+    path.slope = slope;
+}
+
+/** How fast the head model's settings change at pass sample d, per sample. */
+struct HeadSlopes
+{
+    double itdLeft = 0.0, itdRight = 0.0, alphaLeft = 0.0, alphaRight = 0.0;
+};
+
+/** The derivatives of Woodworth's delay and of the head shadow's alpha along the path. With theta
+    the lateral angle (cos theta = |y| / r), theta moves at ±(y x' - x y') / r², its sign flipping
+    where the path crosses the ears' axis and the lateral angle turns back. The far ear's delay
+    (|theta| + sin |theta|) × a / c × fs moves at ±(1 + cos theta) times that; each ear's psi is
+    pi/2 ± theta, so its alpha = 1.05 + 0.95 cos (1.2 psi) moves at ∓1.14 sin (1.2 psi) times it. */
+HeadSlopes headSlopes (const PassVoice& voice, const PassPoint& point, int64_t d) noexcept
+{
+    const auto& path = voice.path;
+    const double speed = d < path.approach ? path.speedApproach : path.speedDeparture;
+    const double step = speed * path.direction / voice.sampleRate; // metres per sample along the path
+    const double dx = step * path.cosAngle, dy = -step * path.sinAngle;
+
+    const double x = point.x, y = point.y, r = point.r;
+    const double thetaRate = (y >= 0.0 ? 1.0 : -1.0) * (y * dx - x * dy) / (r * r);
+    const double delayRate =
+        (1.0 + std::abs (y) / r) * headRadius / speedOfSound * voice.sampleRate * thetaRate;
+
+    HeadSlopes slopes;
+    // theta has the sign of x: a source on the right (theta > 0) delays the left ear.
+    if (x > 0.0)
+        slopes.itdLeft = delayRate;
+    else if (x < 0.0)
+        slopes.itdRight = -delayRate;
+
+    const double lateral = std::clamp (x / r, -1.0, 1.0);
+    slopes.alphaLeft = -1.14 * std::sin (1.2 * std::acos (-lateral)) * thetaRate;
+    slopes.alphaRight = 1.14 * std::sin (1.2 * std::acos (lateral)) * thetaRate;
+    return slopes;
+}
+} // namespace
+
+void PassEngine::updateVoiceFilters (PassVoice& voice, double x, double y, double r, double proximity,
+                                     double lateral, bool approaching, bool phones)
+{
+    setFiltersAt (voice, x, y, r, proximity, lateral, approaching, phones, voice.left, voice.right,
+                  voice.rearGain);
+}
+
+void aimVoiceFilters (PassVoice& voice, int64_t target, int samples, bool phones) noexcept
+{
+    // The path is a straight line known from the start, so the next point is known already.
+    const auto point = passPointAt (voice.path, target);
+    EarChain left = voice.left, right = voice.right;
+    double rearGain = voice.rearGain;
+    setFiltersAt (voice, point.x, point.y, point.r, point.proximity, point.x / point.r,
+                  target < voice.params.approach, phones, left, right, rearGain);
+
+    aimEarFilters (voice.left, left, samples);
+    if (phones)
+    {
+        aimEarFilters (voice.right, right, samples);
+        const auto slopes = headSlopes (voice, point, target);
+        auto& l = voice.left;
+        auto& rt = voice.right;
+        aimSmoothPath (l.itdPath, l.itdSamples, left.itdSamples, slopes.itdLeft, samples);
+        aimSmoothPath (rt.itdPath, rt.itdSamples, right.itdSamples, slopes.itdRight, samples);
+        aimSmoothPath (l.alphaPath, l.shadowAlpha, left.shadowAlpha, slopes.alphaLeft, samples);
+        aimSmoothPath (rt.alphaPath, rt.shadowAlpha, right.shadowAlpha, slopes.alphaRight, samples);
+    }
+    voice.rearGainStep = (rearGain - voice.rearGain) / samples;
+}
+
+void startHeadSlopes (PassVoice& voice, int64_t d) noexcept
+{
+    const auto slopes = headSlopes (voice, passPointAt (voice.path, d), d);
+    voice.left.itdPath.slope = slopes.itdLeft;
+    voice.right.itdPath.slope = slopes.itdRight;
+    voice.left.alphaPath.slope = slopes.alphaLeft;
+    voice.right.alphaPath.slope = slopes.alphaRight;
 }

@@ -1,6 +1,7 @@
 #include "DelayLineRead.h"
 #include "PassEngine.h"
 #include "PassGeometry.h"
+#include "VoiceFilterRamps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int refreshInterval = 16;
 
 /** One ear's view of the pass: the Doppler-delayed sound through its distance low-pass, plus the
     air noise through its band-pass. */
@@ -55,10 +55,18 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
 
         const double delay = dopplerDelay (voice, r, approaching);
 
-        if (d % refreshInterval == 0 || voice.filtersPending)
+        if (voice.filtersPending)
         {
+            // A pass's first sample, on the refresh grid or off it, starts from its own settings.
             updateVoiceFilters (voice, x, y, r, p, lateral, approaching, phones);
+            startHeadSlopes (voice, d);
             voice.filtersPending = false;
+            const int64_t next = (d / voiceRefreshInterval + 1) * voiceRefreshInterval;
+            aimVoiceFilters (voice, next, (int)(next - d), phones);
+        }
+        else if (d % voiceRefreshInterval == 0)
+        {
+            aimVoiceFilters (voice, d + voiceRefreshInterval, voiceRefreshInterval, phones);
         }
 
         const double e = passEnvelope (path, d);
@@ -112,5 +120,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
             voice.viewLevel = level;
             voice.viewId = voice.serial;
         }
+
+        advanceVoiceFilters (voice, phones);
     }
 }
