@@ -135,6 +135,14 @@ void PassEngine::startVoice (PassVoice& voice, int32_t serial, int64_t gridSampl
     voice.path = computePath (voice.params, sampleRate);
     voice.passStart = gridSample - voice.params.approach;
 
+    // The scheduler launches a pass in the sub-block that starts at sampleCounter; a pass whose
+    // start lies before it is already under way and must not enter at full level.
+    if (const int64_t alreadyGone = sampleCounter - voice.passStart; alreadyGone > 0)
+    {
+        voice.path.lateStart = alreadyGone;
+        voice.path.lateFade = lateFadeSamples (sampleRate);
+    }
+
     // Delay-rate factors that give a pitch ratio of exactly 2^(doppler/12) at the start of the
     // pass and a slightly deeper fall at its end. c is the share of the speed that points at
     // the head at either end of the path.

@@ -2,6 +2,7 @@
 
 #include "PassRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -51,7 +52,7 @@ inline double dopplerDelay (const PassVoice& voice, double r, bool approaching) 
 }
 
 /** Raised-cosine fade-in, then the fade-out over the last `fadeOut` samples, reaching 0 on the
-    last sample of the pass. */
+    last sample of the pass; a pass that begins part-way also fades in from where it begins. */
 inline double passEnvelope (const PassPath& path, int64_t d) noexcept
 {
     constexpr double pi = 3.14159265358979323846;
@@ -62,5 +63,18 @@ inline double passEnvelope (const PassPath& path, int64_t d) noexcept
     if (remaining <= path.fadeOut)
         e *= 0.5 + 0.5 * std::cos (pi * (double)(path.fadeOut - remaining + 1) / path.fadeOut);
 
+    // Before its first rendered sample the pass did not sound at all.
+    if (const int64_t sinceLateStart = d - path.lateStart; sinceLateStart < path.lateFade)
+        e *= 0.5 - 0.5 * std::cos (pi * (double)std::max<int64_t> (sinceLateStart, 0) / path.lateFade);
+
     return e;
+}
+
+/** How long a pass that begins part-way takes to fade in: 10 ms, the time the mixer takes to
+    slice the dry sound out, so that the pass comes in while the dry sound leaves. A raised
+    cosine has no corner at either end, so its spectrum falls off fast enough to leave nothing
+    audible near the top of the band. */
+inline int32_t lateFadeSamples (double sampleRate) noexcept
+{
+    return (int32_t)std::max<int64_t> (1, std::llround (0.01 * sampleRate));
 }

@@ -35,6 +35,13 @@ struct PassPath
     int32_t total = 2;
     int32_t fadeIn = 1;
     int32_t fadeOut = 1;
+
+    // A pass launched after its own start had gone by (a Rate or Length change, a start or jump
+    // of the host inside it) would otherwise sound at full level from its first sample. It fades
+    // in over `lateFade` samples from its first rendered pass sample `lateStart`; 0 when the pass
+    // starts at its own beginning.
+    int64_t lateStart = 0;
+    int32_t lateFade = 0;
 };
 
 /** The filters of one ear. Speakers output uses the left chain only. */
