@@ -62,10 +62,12 @@ struct EarChain
 
     // How the settings above, which follow the pass's position, move from one refresh point to
     // the next; stepped every 16 samples instead, they would buzz at a sixteenth of the sample
-    // rate. The filter settings move in a straight line, by these per-sample increments.
+    // rate. The distance low-pass and the rear shelf move in a straight line, by these
+    // per-sample increments. The air band-pass filters noise, in which its steps are not heard:
+    // it still takes each refresh point's setting there, worked out one refresh ahead.
     double rearShelfStep = 0.0;
     double sourceA1Step = 0.0, sourceA2Step = 0.0, sourceA3Step = 0.0;
-    double airA1Step = 0.0, airA2Step = 0.0, airA3Step = 0.0;
+    double airNextA1 = 0.0, airNextA2 = 0.0, airNextA3 = 0.0;
 
     // The interaural delay and the head shadow's high-frequency gain bend sharply where the pass
     // changes speed at its closest point, where it crosses the median plane (the delay) and the

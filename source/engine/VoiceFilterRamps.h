@@ -17,6 +17,19 @@ void aimVoiceFilters (PassVoice& voice, int64_t target, int samples, bool phones
     curves start from, those of the path at pass sample d. */
 void startHeadSlopes (PassVoice& voice, int64_t d) noexcept;
 
+/** At a refresh point after the first: the air band-pass takes the setting worked out for it. */
+inline void reachRefreshPoint (PassVoice& voice, bool phones) noexcept
+{
+    for (auto* ear : {&voice.left, &voice.right})
+    {
+        ear->airBandpass.a1 = ear->airNextA1;
+        ear->airBandpass.a2 = ear->airNextA2;
+        ear->airBandpass.a3 = ear->airNextA3;
+        if (!phones)
+            break;
+    }
+}
+
 /** One step along a cubic run by its forward differences. */
 inline void advanceSmoothPath (double& value, EarChain::SmoothPath& path) noexcept
 {
@@ -32,9 +45,6 @@ inline void advanceEarFilters (EarChain& ear, bool withHead) noexcept
     ear.sourceLowpass.a1 += ear.sourceA1Step;
     ear.sourceLowpass.a2 += ear.sourceA2Step;
     ear.sourceLowpass.a3 += ear.sourceA3Step;
-    ear.airBandpass.a1 += ear.airA1Step;
-    ear.airBandpass.a2 += ear.airA2Step;
-    ear.airBandpass.a3 += ear.airA3Step;
 
     if (withHead)
     {

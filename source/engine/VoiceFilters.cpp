@@ -77,16 +77,17 @@ void setFiltersAt (const PassVoice& voice, double x, double y, double r, double 
     }
 }
 
-/** Increments that take `ear`'s filters to `target`'s in `samples` equal steps. */
+/** Increments that take `ear`'s filters to `target`'s in `samples` equal steps; the air band-pass
+    is kept for the refresh point. */
 void aimEarFilters (EarChain& ear, const EarChain& target, double samples) noexcept
 {
     ear.rearShelfStep = (target.rearShelf - ear.rearShelf) / samples;
     ear.sourceA1Step = (target.sourceLowpass.a1 - ear.sourceLowpass.a1) / samples;
     ear.sourceA2Step = (target.sourceLowpass.a2 - ear.sourceLowpass.a2) / samples;
     ear.sourceA3Step = (target.sourceLowpass.a3 - ear.sourceLowpass.a3) / samples;
-    ear.airA1Step = (target.airBandpass.a1 - ear.airBandpass.a1) / samples;
-    ear.airA2Step = (target.airBandpass.a2 - ear.airBandpass.a2) / samples;
-    ear.airA3Step = (target.airBandpass.a3 - ear.airBandpass.a3) / samples;
+    ear.airNextA1 = target.airBandpass.a1;
+    ear.airNextA2 = target.airBandpass.a2;
+    ear.airNextA3 = target.airBandpass.a3;
 }
 
 /** The cubic from `value` with the path's slope now to `target` with `slope` (per sample) in n
@@ -109,12 +110,16 @@ struct HeadSlopes
     double itdLeft = 0.0, itdRight = 0.0, alphaLeft = 0.0, alphaRight = 0.0;
 };
 
-/** The derivatives of Woodworth's delay and of the head shadow's alpha along the path. With theta
-    the lateral angle (cos theta = |y| / r), theta moves at ±(y x' - x y') / r², its sign flipping
-    where the path crosses the ears' axis and the lateral angle turns back. The far ear's delay
-    (|theta| + sin |theta|) × a / c × fs moves at ±(1 + cos theta) times that; each ear's psi is
-    pi/2 ± theta, so its alpha = 1.05 + 0.95 cos (1.2 psi) moves at ∓1.14 sin (1.2 psi) times it. */
-HeadSlopes headSlopes (const PassVoice& voice, const PassPoint& point, int64_t d) noexcept
+/** The derivatives of Woodworth's delay and of the head shadow's alpha along the path, from the
+    settings `left` and `right` hold for that point. With theta the lateral angle (cos theta =
+    |y| / r), theta moves at ±(y x' - x y') / r², its sign flipping where the path crosses the
+    ears' axis and the lateral angle turns back. The far ear's delay (|theta| + sin |theta|) × a /
+    c × fs moves at ±(1 + cos theta) times that. Each ear's psi is pi/2 ± theta, so its alpha =
+    1.05 + 0.95 cos (1.2 psi) moves at ∓1.14 sin (1.2 psi) times it; the sine comes from alpha's
+    cosine, positive while 1.2 psi < pi, that is while the ear's lateral position is below
+    sin (pi/3). No trigonometry: this runs beside the head model's own at every refresh. */
+HeadSlopes headSlopes (const PassVoice& voice, const PassPoint& point, int64_t d, const EarChain& left,
+                       const EarChain& right) noexcept
 {
     const auto& path = voice.path;
     const double speed = d < path.approach ? path.speedApproach : path.speedDeparture;
@@ -133,9 +138,16 @@ HeadSlopes headSlopes (const PassVoice& voice, const PassPoint& point, int64_t d
     else if (x < 0.0)
         slopes.itdRight = -delayRate;
 
-    const double lateral = std::clamp (x / r, -1.0, 1.0);
-    slopes.alphaLeft = -1.14 * std::sin (1.2 * std::acos (-lateral)) * thetaRate;
-    slopes.alphaRight = 1.14 * std::sin (1.2 * std::acos (lateral)) * thetaRate;
+    auto sineOfTurn = [] (double alpha, bool belowPi)
+    {
+        const double c = (alpha - 1.05) / 0.95;
+        const double s = std::sqrt (std::max (1.0 - c * c, 0.0));
+        return belowPi ? s : -s;
+    };
+    constexpr double sinPiThirds = 0.86602540378443865;
+    const double lateral = x / r;
+    slopes.alphaLeft = -1.14 * sineOfTurn (left.shadowAlpha, lateral < sinPiThirds) * thetaRate;
+    slopes.alphaRight = 1.14 * sineOfTurn (right.shadowAlpha, -lateral < sinPiThirds) * thetaRate;
     return slopes;
 }
 } // namespace
@@ -160,7 +172,7 @@ void aimVoiceFilters (PassVoice& voice, int64_t target, int samples, bool phones
     if (phones)
     {
         aimEarFilters (voice.right, right, samples);
-        const auto slopes = headSlopes (voice, point, target);
+        const auto slopes = headSlopes (voice, point, target, left, right);
         auto& l = voice.left;
         auto& rt = voice.right;
         aimSmoothPath (l.itdPath, l.itdSamples, left.itdSamples, slopes.itdLeft, samples);
@@ -173,7 +185,7 @@ void aimVoiceFilters (PassVoice& voice, int64_t target, int samples, bool phones
 
 void startHeadSlopes (PassVoice& voice, int64_t d) noexcept
 {
-    const auto slopes = headSlopes (voice, passPointAt (voice.path, d), d);
+    const auto slopes = headSlopes (voice, passPointAt (voice.path, d), d, voice.left, voice.right);
     voice.left.itdPath.slope = slopes.itdLeft;
     voice.right.itdPath.slope = slopes.itdRight;
     voice.left.alphaPath.slope = slopes.alphaLeft;

@@ -66,6 +66,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
         }
         else if (d % voiceRefreshInterval == 0)
         {
+            reachRefreshPoint (voice, phones);
             aimVoiceFilters (voice, d + voiceRefreshInterval, voiceRefreshInterval, phones);
         }
 
