@@ -267,9 +267,10 @@ TEST (SmoothHeadModel, SettingsMeetTheHeadModelAtEveryRefreshPointAndBendSmoothl
     EXPECT_NEAR (delays[0][0], start.delayLeft, 0.01);
     EXPECT_NEAR (delays[0][1], start.delayRight, 0.01);
 
-    // The far ear's delay sweeps some 30 samples in 1,000; held in 16-sample steps it leaps by
-    // most of a sample at once, and drawn as straight lines its rate jumps at every refresh point.
-    // Its change from one sample to the next may itself change only gradually.
+    // The far ear's delay sweeps tens of samples within a few hundred; held in 16-sample steps it
+    // leaps by more than a sample at once, and drawn as straight lines its rate jumps at each
+    // refresh point by several hundredths near the closest point. Its change from one sample to
+    // the next may itself change only gradually.
     double largestRate = 0.0, largestRateChange = 0.0;
     for (size_t i = 2; i < delays.size(); ++i)
         for (size_t ear = 0; ear < 2; ++ear)
