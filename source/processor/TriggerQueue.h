@@ -6,9 +6,11 @@
 #include <bitset>
 #include <cstdint>
 
-/** Turns the pad, the Continuous switch and MIDI notes into the hold edges the engine
-    understands: at most 64 AttackEvents per block. A hold lasts while the pad is on or any
-    key is held; a note played during a hold only joins it.
+/** Turns the pad, the Continuous switch and MIDI notes into the events the engine understands:
+    at most 64 AttackEvents per block. A hold lasts while the pad is on or any key is held. While
+    it lasts, the most recently pressed key still held leads it, with its note's type and
+    velocity; when that key is released the key pressed before it leads again, and with no key
+    held the pad (or Continuous) does. The engine hears every change of the lead.
 
     A key is a note number on one MIDI channel: a note-on for a key already held changes
     nothing, and a key ends with its own note-off or with all-notes-off / all-sound-off (which
@@ -46,13 +48,24 @@ private:
     static constexpr int numChannels = 16, numNotes = 128;
 
     void push (const AttackEvent& event) noexcept;
-    void releaseIfNothingHeld (int offset) noexcept;
+    void afterRelease (int offset, bool leadReleased) noexcept;
+    void pressKey (int key, int velocity) noexcept;
+    void releaseKey (int key) noexcept;
+    AttackEvent leadEvent (int offset) const noexcept;
 
     std::array<AttackEvent, maxEvents> attackQueue{};
     std::array<AttackEvent, maxEvents> chunkEvents{};
     int32_t queueCount = 0;
     std::bitset<numChannels * numNotes> heldKeys;
     int32_t heldNotes = 0; // keys set in heldKeys
+
+    // The held keys in the order they were pressed, as a list linked through key indices, so
+    // that the key to lead after a release is found without a search.
+    static constexpr int16_t noKey = -1;
+    std::array<int16_t, numChannels * numNotes> olderKey{}, newerKey{};
+    std::array<uint8_t, numChannels * numNotes> keyVelocity{};
+    int16_t newestKey = noKey;
+    bool holdBeforeLastSlot = false; // the hold state the events before the last slot leave
     bool lastPadOn = false;
     bool holdState = false;
 };

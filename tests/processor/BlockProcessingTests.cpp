@@ -214,7 +214,7 @@ TEST (BlockProcessing, MidiBytesBecomeHoldEdges)
     const juce::uint8 sysex[] = {0xf0, 0x7e, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xf7};
     midi.addEvent (sysex, (int)sizeof (sysex), 1);
     midi.addEvent (juce::MidiMessage::noteOn (3, 61, (juce::uint8)127), 2);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), 4);   // counts only
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), 4);   // leads the hold
     midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8)0), 6);    // velocity 0 = off
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 120, 0), 8);       // all sound off
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 9);              // ignored
@@ -223,17 +223,21 @@ TEST (BlockProcessing, MidiBytesBecomeHoldEdges)
     EXPECT_TRUE (midi.isEmpty());
 
     const auto e = lastEvents (p);
-    ASSERT_EQ (e.size(), 3u);
+    ASSERT_EQ (e.size(), 4u);
     EXPECT_EQ (e[0].offset, 2);
     EXPECT_TRUE (e[0].on);
     EXPECT_EQ (e[0].attack, 1);
     EXPECT_FLOAT_EQ (e[0].intensity, 1.0f);
-    EXPECT_EQ (e[1].offset, 8);
-    EXPECT_FALSE (e[1].on);
-    EXPECT_EQ (e[2].offset, 63);
-    EXPECT_TRUE (e[2].on);
-    EXPECT_EQ (e[2].attack, -1);
-    EXPECT_FLOAT_EQ (e[2].intensity, 50.0f / 127.0f);
+    EXPECT_EQ (e[1].offset, 4);
+    EXPECT_EQ (e[1].kind, AttackEvent::noteLeads);
+    EXPECT_EQ (e[1].attack, -1);
+    EXPECT_FLOAT_EQ (e[1].intensity, 90.0f / 127.0f);
+    EXPECT_EQ (e[2].offset, 8);
+    EXPECT_FALSE (e[2].on);
+    EXPECT_EQ (e[3].offset, 63);
+    EXPECT_TRUE (e[3].on);
+    EXPECT_EQ (e[3].attack, -1);
+    EXPECT_FLOAT_EQ (e[3].intensity, 50.0f / 127.0f);
 }
 
 TEST (BlockProcessing, ContinuousFollowsTheHostTransport)
