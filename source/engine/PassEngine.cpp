@@ -36,8 +36,7 @@ void PassEngine::reset()
     std::fill (sourceLine.begin(), sourceLine.end(), 0.0f);
     std::fill (airLine.begin(), airLine.end(), 0.0f);
     air.resetAir();
-    for (auto& section : lowHold)
-        section.clear();
+    resetLowHold();
     for (auto& voice : voices)
         voice.active = false;
 
@@ -65,12 +64,11 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
 
     for (int i = 0; i < n; ++i)
     {
-        const double movingLeft = split (0, left[i]);
-        const double movingRight = split (1, right[i]);
-        highLeft[(size_t)i] = (float)movingLeft;
-        highRight[(size_t)i] = (float)movingRight;
+        const auto moving = split (left[i], right[i]);
+        highLeft[(size_t)i] = (float)moving.left.removed;
+        highRight[(size_t)i] = (float)moving.right.removed;
 
-        const double m = (movingLeft + movingRight) * 0.5;
+        const double m = (moving.left.carried + moving.right.carried) * 0.5;
         const int64_t index = sampleCounter + i;
         sourceLine[(size_t)(index & sourceMask)] = (float)m;
         airLine[(size_t)(index & airMask)] = (float)air.nextAirSample (m);

@@ -56,17 +56,44 @@ public:
     void mix (float* left, float* right, int n, const EngineSettings& settings);
     bool isQuiet (int n) const noexcept;
 
-    double split (int channel, double x) noexcept
+    /** One input sample's share that moves. The passes carry the crossover's high-pass; Slice and
+        Duck take out the input minus its low-pass, so that what stays is exactly the low-pass and
+        the two add up to an all-pass: flat, whatever the crossover frequency. */
+    struct MovingPart
     {
-        if (!lowHoldOn)
-            return x;
+        double carried = 0.0; // feeds the delay lines
+        double removed = 0.0; // goes to highLeft / highRight
+    };
 
-        auto& stage1 = lowHold[(size_t)(2 * channel)];
-        auto& stage2 = lowHold[(size_t)(2 * channel + 1)];
+    struct MovingFrame
+    {
+        MovingPart left, right;
+    };
+
+    MovingFrame split (double left, double right) noexcept
+    {
+        if (lowHoldFadeLeft > 0)
+            return splitWhileFading (left, right);
+        if (!lowHoldOn)
+            return {{left, left}, {right, right}};
+        return {crossover (lowHold, 0, left), crossover (lowHold, 1, right)};
+    }
+
+    /** Fourth-order Linkwitz-Riley split of one channel from two Butterworth sections at the same
+        cutoff: stage 2 of stage 1's low-pass is the low-pass; the input minus twice stage 1's
+        unity-gain band-pass is the second-order all-pass that low-pass and high-pass sum to, so
+        the high-pass comes without a third section. */
+    static MovingPart crossover (std::array<SvfSection, 4>& sections, int channel, double x) noexcept
+    {
+        auto& stage1 = sections[(size_t)(2 * channel)];
+        auto& stage2 = sections[(size_t)(2 * channel + 1)];
         stage1.step (x);
         stage2.step (stage1.low);
-        return x - stage2.low;
+        return {x - 2.0 * stage1.bandPass() - stage2.low, x - stage2.low};
     }
+
+    MovingFrame splitWhileFading (double left, double right) noexcept;
+    void resetLowHold() noexcept;
 
     /** How far a host position may lie behind the engine's own beat clock and still be the same
         timeline rather than a jump back: hosts that report positions rounded to ticks (1/960 of a
@@ -79,9 +106,15 @@ public:
     int32_t maxBlock = 0;      // 0 until prepare: render then leaves the audio as it is
     int64_t sampleCounter = 0; // samples rendered since reset: the engine's time base
 
+    // Low Hold crossover. A change of the setting fades from the split in use to the new one,
+    // both running meanwhile, so that neither the dry signal nor the delay line steps.
     std::array<SvfSection, 4> lowHold{}; // left stage 1, left stage 2, right stage 1, right stage 2
     bool lowHoldOn = false;
     double lowHoldHz = -1.0;
+    std::array<SvfSection, 4> lowHoldFading{}; // the split being faded out, laid out like lowHold
+    bool lowHoldFadingOn = false;              // false: the split being faded out is Off
+    int32_t lowHoldFadeLength = 1;             // samples of a fade: 10 ms
+    int32_t lowHoldFadeLeft = 0;               // samples of the fade still to go; 0 when none runs
 
     std::vector<float> sourceLine; // the mono moving part
     int64_t sourceMask = 0;

@@ -57,41 +57,62 @@ TEST (LowHold, OffBelow20HzAndRetunedInHalfHertzSteps)
 {
     PassEngine engine;
     engine.prepare (48000.0, 64);
+    const int fade = 480; // 10 ms
+
+    auto runSplit = [&engine] (int samples)
+    {
+        for (int i = 0; i < samples; ++i)
+            engine.split (std::sin (i * 0.1), std::cos (i * 0.1));
+    };
 
     engine.updateLowHold (19.0);
     EXPECT_FALSE (engine.lowHoldOn);
     engine.updateLowHold (20.0);
     EXPECT_TRUE (engine.lowHoldOn);
+    runSplit (fade);
 
     engine.updateLowHold (120.0);
-    for (int i = 0; i < 100; ++i)
-        engine.split (0, std::sin (i * 0.1));
+    runSplit (fade);
     const auto settled = engine.lowHold;
     EXPECT_NE (settled[0].ic1eq, 0.0);
 
     engine.updateLowHold (120.4); // too small a move: nothing changes
     EXPECT_EQ (engine.lowHold[0].a1, settled[0].a1);
     EXPECT_EQ (engine.lowHoldHz, 120.0);
+    EXPECT_EQ (engine.lowHoldFadeLeft, 0);
 
-    engine.updateLowHold (120.5); // retuned, states kept
+    engine.updateLowHold (120.5); // retuned with the states kept, and faded into
     EXPECT_NE (engine.lowHold[0].a1, settled[0].a1);
     EXPECT_EQ (engine.lowHold[0].ic1eq, settled[0].ic1eq);
     EXPECT_EQ (engine.lowHold[3].ic2eq, settled[3].ic2eq);
+    EXPECT_EQ (engine.lowHoldFading[0].a1, settled[0].a1);
+    EXPECT_EQ (engine.lowHoldFadeLeft, fade);
 
-    engine.updateLowHold (0.0); // off and back on: cleared
+    engine.updateLowHold (200.0); // a fade runs: the new value waits for its end
+    EXPECT_EQ (engine.lowHoldHz, 120.5);
+    runSplit (fade);
+    engine.updateLowHold (200.0);
+    EXPECT_EQ (engine.lowHoldHz, 200.0);
+    runSplit (fade);
+
+    engine.updateLowHold (0.0); // off, and once faded out back on: from rest
+    EXPECT_FALSE (engine.lowHoldOn);
+    runSplit (fade);
     engine.updateLowHold (120.0);
     EXPECT_TRUE (engine.lowHoldOn);
     for (const auto& section : engine.lowHold)
         EXPECT_EQ (section.ic1eq, 0.0);
 
-    // A fourth-order Butterworth: -3 dB at the cutoff.
-    SvfSection expected1, expected2;
-    expected1.setCoefficients (std::tan (pi * 120.0 / 48000.0), 2.0 * std::sin (3.0 * pi / 8.0));
-    expected2.setCoefficients (std::tan (pi * 120.0 / 48000.0), 2.0 * std::sin (pi / 8.0));
-    EXPECT_NEAR (engine.lowHold[0].a1, expected1.a1, 1e-8);
-    EXPECT_NEAR (engine.lowHold[0].k, expected1.k, 1e-8);
-    EXPECT_NEAR (engine.lowHold[1].k, expected2.k, 1e-8);
-    EXPECT_NEAR (engine.lowHold[3].a3, expected2.a3, 1e-8);
+    // Two second-order Butterworth sections at the same cutoff: a fourth-order Linkwitz-Riley
+    // low-pass, -6 dB at the cutoff.
+    SvfSection expected;
+    expected.setCoefficients (std::tan (pi * 120.0 / 48000.0), std::sqrt (2.0));
+    for (const auto& section : engine.lowHold)
+    {
+        EXPECT_NEAR (section.a1, expected.a1, 1e-12);
+        EXPECT_NEAR (section.a3, expected.a3, 1e-12);
+        EXPECT_NEAR (section.k, expected.k, 1e-12);
+    }
 }
 
 TEST (LowHold, SliceLeavesOnlyTheLowsOfTheInput)
@@ -104,15 +125,16 @@ TEST (LowHold, SliceLeavesOnlyTheLowsOfTheInput)
     {
         dry[(size_t)i] = (float)(0.3 * std::sin (2.0 * pi * 50.0 * i / 48000.0) +
                                  0.3 * std::sin (2.0 * pi * 2000.0 * i / 48000.0));
-        const double moving = bench.engine.split (0, dry[(size_t)i]);
-        bench.engine.split (1, dry[(size_t)i]);
-        bench.engine.highLeft[(size_t)i] = bench.engine.highRight[(size_t)i] = (float)moving;
+        const auto moving = bench.engine.split (dry[(size_t)i], dry[(size_t)i]);
+        bench.engine.highLeft[(size_t)i] = (float)moving.left.removed;
+        bench.engine.highRight[(size_t)i] = (float)moving.right.removed;
         bench.engine.attackFlags[(size_t)i] = 1;
     }
     const auto out = bench.mix (dry, 1.0, slice);
 
-    // After the 10 ms ramp, a 50 Hz cycle is 960 samples: look at the last three.
-    const double lowGain = 1.0 / std::sqrt (1.0 + std::pow (50.0 / 120.0, 8.0));
+    // After the 10 ms ramp, a 50 Hz cycle is 960 samples: look at the last three. What stays is
+    // the square of a second-order Butterworth low-pass.
+    const double lowGain = 1.0 / (1.0 + std::pow (50.0 / 120.0, 4.0));
     EXPECT_NEAR (goertzelAmplitude (out, 1920, 2880, 50.0, 48000.0), 0.3 * lowGain, 0.003);
     EXPECT_LT (goertzelAmplitude (out, 1920, 2880, 2000.0, 48000.0), 1e-4);
 }
