@@ -19,6 +19,8 @@ void PassEngine::prepare (double newSampleRate, int newMaxBlock)
     sourceLine.assign ((size_t)length, 0.0f);
     airLine.assign ((size_t)length, 0.0f);
     sourceMask = airMask = length - 1;
+    sourceOversampled.prepare (length, maxBlock);
+    airOversampled.prepare (length, maxBlock);
 
     air.prepareAir (sampleRate);
 
@@ -35,6 +37,8 @@ void PassEngine::reset()
 {
     std::fill (sourceLine.begin(), sourceLine.end(), 0.0f);
     std::fill (airLine.begin(), airLine.end(), 0.0f);
+    sourceOversampled.clear();
+    airOversampled.clear();
     air.resetAir();
     resetLowHold();
     for (auto& voice : voices)
@@ -73,6 +77,9 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
         sourceLine[(size_t)(index & sourceMask)] = (float)m;
         airLine[(size_t)(index & airMask)] = (float)air.nextAirSample (m);
     }
+
+    sourceOversampled.extend (sourceLine.data(), sourceMask, sampleCounter, n);
+    airOversampled.extend (airLine.data(), airMask, sampleCounter, n);
 
     // Beat clock: the host's position while it plays, otherwise our own, carried on from it.
     const double bpm = TempoRange::clamp (transport.bpm > 0.0 ? transport.bpm : 120.0);

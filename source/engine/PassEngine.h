@@ -2,6 +2,7 @@
 
 #include "AirGenerator.h"
 #include "EngineTypes.h"
+#include "OversampledDelayLine.h"
 #include "PassRecords.h"
 #include "SvfSection.h"
 
@@ -121,6 +122,10 @@ public:
     std::vector<float> airLine; // its air noise
     int64_t airMask = 0;
     AirGenerator air;
+
+    // The two lines again at four times the rate, band-limited: what the passes read, so that a
+    // raised pitch folds nothing down (OversampledDelayLine.h).
+    OversampledDelayLine sourceOversampled, airOversampled;
 
     std::array<PassVoice, numVoices> voices{};
 

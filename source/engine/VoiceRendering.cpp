@@ -11,13 +11,16 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 
 /** One ear's view of the pass: the Doppler-delayed sound through its distance low-pass, plus the
-    air noise through its band-pass. */
+    air noise through its band-pass. Both come from the oversampled lines, which are complete
+    only some samples behind the newest input: the pass hears the input that much later. */
 double earSignal (EarChain& ear, const PassEngine& engine, double position, double sourceGain,
                   double airGain) noexcept
 {
-    const auto tap = delayTapAt (position);
-    ear.airBandpass.step (readCubicAt (engine.airLine.data(), engine.airMask, tap));
-    ear.sourceLowpass.step (readCubicAt (engine.sourceLine.data(), engine.sourceMask, tap));
+    const auto tap = oversampledTapAt (position - OversampledDelayLine::latency);
+    const auto& air = engine.airOversampled;
+    const auto& source = engine.sourceOversampled;
+    ear.airBandpass.step (readSplineAt (air.samples.data(), air.mask, tap));
+    ear.sourceLowpass.step (readSplineAt (source.samples.data(), source.mask, tap));
     return ear.sourceLowpass.low * sourceGain + ear.airBandpass.bandPass() * airGain;
 }
 } // namespace

@@ -17,6 +17,7 @@ struct SingleVoice
     {
         engine.prepare (48000.0, 512);
         std::fill (engine.sourceLine.begin(), engine.sourceLine.end(), 1.0f);
+        std::fill (engine.sourceOversampled.samples.begin(), engine.sourceOversampled.samples.end(), 1.0f);
 
         EngineSettings settings;
         settings.blend = 2;
