@@ -25,6 +25,7 @@ void VelnProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
 {
     chunkSize = std::max (maximumExpectedSamplesPerBlock, 32);
     engine.prepare (sampleRate, chunkSize);
+    prepareBypassFade (sampleRate);
     triggers.clearHolds();
 }
 
@@ -139,7 +140,7 @@ void VelnProcessor::queueMidi (const juce::MidiBuffer& midi, int numSamples) noe
     }
 }
 
-void VelnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void VelnProcessor::processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
 

@@ -23,6 +23,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -55,6 +57,13 @@ private:
     static void sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept;
     void queueMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void publishDisplayValues() noexcept;
+    void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // The host's Bypass crossfades (BypassCrossfade.cpp)
+    void prepareBypassFade (double sampleRate);
+    int beginBypassFade (bool towardsDry, int numSamples) noexcept;
+    void keepDry (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples, bool towardsDry) noexcept;
 
     std::atomic<float>* attackParam = nullptr;
     std::atomic<float>* rateParam = nullptr;
@@ -81,6 +90,13 @@ private:
     double lastTempo = 120.0; // the host's last tempo, held to the range the engine follows
     double hostTempo = 120.0; // the same as the host gave it: the pace of its beat position
     int32_t chunkSize = 512;
+
+    // Switching the host's Bypass crossfades between the effect and the dry input.
+    juce::AudioBuffer<float> bypassDry; // the dry input over the fade, sized by prepareToPlay
+    juce::MidiBuffer noMidi;            // the effect hears no notes while it fades out
+    int bypassFadeLength = 480;         // samples: 10 ms
+    int bypassFadeDone = 480;           // samples of the current fade already played
+    bool bypassed = false;              // the last block was a bypassed one
 
 public:
     // Published for the window at the end of every block.

@@ -11,11 +11,10 @@
 // A pass can begin part-way through its path: a change of Rate, Length, Sharpness or tempo
 // places the next grid line so that its pass should already have started, and a host that jumps
 // or starts playing lands inside a pass. Such a pass must come in without a click. The meter is
-// the peak after a 9 kHz high-pass (1 ms resolution is not needed: the peak over the 20 ms
-// after the change shows a step of a -12 dBFS sine at about -23 dBFS, where a clean pass of it
-// reads -50 to -60). The reference is the louder of the two renders without the change, the old
-// setting throughout and the new one throughout: a change may bring in the new setting's own
-// sound, but no more.
+// the peak after a 9 kHz high-pass over the 20 ms after the change, on a 1 kHz sine at -12 dBFS:
+// a hard step of it reads about -23 dBFS. The reference is the loudest of the renders without
+// the change (the old setting throughout, the new one throughout) and of a clean 10 ms linear
+// crossfade: a change may bring in the new setting's own sound, but no more.
 
 namespace
 {
@@ -105,14 +104,19 @@ double clickDb (const Stereo& s, int64_t from)
 }
 
 /** How a clean 10 ms crossfade reads on the meter, the floor below which no render needs to go:
-    the input faded in along a straight line over 10 ms from `from`. */
-double linearFadeDb (int64_t from)
+    the sine faded in along a straight line, at the worst of its phases (the ramp's corners read
+    from about -100 to -80 dBFS depending on where in the cycle they fall). */
+double linearFadeDb()
 {
-    auto faded = sound::sine ((size_t)renderLength, sampleRate, 1000.0, minus12dBFS);
-    const int64_t fade = 480;
-    for (int64_t i = 0; i < renderLength; ++i)
-        faded[(size_t)i] *= (float)std::clamp ((double)(i - from) / (double)fade, 0.0, 1.0);
-    return sound::highPassedPeakDb (faded, sampleRate, (size_t)from, (size_t)(from + window));
+    double worst = -300.0;
+    for (int phase = 0; phase < 48; ++phase) // one cycle of 1 kHz
+    {
+        auto faded = sound::sine (2048, sampleRate, 1000.0, minus12dBFS, 2.0 * sound::pi * phase / 48.0);
+        for (size_t i = 0; i < faded.size(); ++i)
+            faded[i] *= (float)std::clamp (((double)i - 512.0) / 480.0, 0.0, 1.0);
+        worst = std::max (worst, sound::highPassedPeakDb (faded, sampleRate, 512, 512 + window));
+    }
+    return worst;
 }
 
 /** The same host all along: the settings, tempo and timeline the change leads to, from the first
@@ -209,7 +213,7 @@ TEST (PartWayPassStart, NoChangeDuringAnAttackClicksMoreThanTheRendersWithoutIt)
         unchanged.after = before;
         const double oldSound = clickDb (play (before, unchanged, changeSample), changeSample);
         const double newSound = clickDb (playThroughout (change.after, change, changeSample), changeSample);
-        const double reference = std::max ({oldSound, newSound, linearFadeDb (changeSample)});
+        const double reference = std::max ({oldSound, newSound, linearFadeDb()});
 
         EXPECT_LE (clickDb (changed, changeSample), reference + 6.0)
             << c.name << " at beat " << c.beat << ": without the change " << oldSound << " and " << newSound
