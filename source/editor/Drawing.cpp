@@ -1,7 +1,6 @@
 #include "Drawing.h"
 
 #include "Palette.h"
-#include "VelnFonts.h"
 
 using juce::uint8;
 
@@ -84,14 +83,6 @@ void drawEngravedRule (juce::Graphics& g, float x1, float x2, float y)
     g.fillRect (x1, y, x2 - x1, 1.0f);
     g.setColour (Palette::white.withAlpha ((uint8)15));
     g.fillRect (x1, y + 1.0f, x2 - x1, 1.0f);
-}
-
-void drawSpacedText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
-                     juce::Justification justification, juce::Colour colour, float height)
-{
-    g.setColour (colour);
-    g.setFont (spacedDisplayFont (height, 0.14f));
-    g.drawText (text, area, justification, false);
 }
 
 void drawFocusMark (juce::Graphics& g, juce::Rectangle<float> area, float corner)

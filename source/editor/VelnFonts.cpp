@@ -67,11 +67,10 @@ const WindowTypefaces& faces()
     ellipsis): they come from the stand-in title face rather than from whatever the system has. */
 juce::FontOptions withStandInFallback (juce::FontOptions options)
 {
-    const auto& chosen = faces();
-    if (chosen.display == WindowTypefaces::designed().display)
+    if (!displayFontIsStandIn())
         return options;
 
-    return options.withFallbacks ({chosen.title});
+    return options.withFallbacks ({faces().title});
 }
 } // namespace
 
@@ -111,6 +110,11 @@ juce::Font monoFont (float height)
 juce::Font titleFont()
 {
     return juce::Font (juce::FontOptions (faces().title, "Semibold", 19.0f).withKerningFactor (0.3f));
+}
+
+bool displayFontIsStandIn()
+{
+    return faces().display != WindowTypefaces::designed().display;
 }
 
 juce::Font spacedDisplayFont (float height, float extraKerning)

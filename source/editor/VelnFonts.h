@@ -12,6 +12,9 @@ juce::Font titleFont();
 /** displayFont with letter spacing added, the way most captions are set. */
 juce::Font spacedDisplayFont (float height, float extraKerning);
 
+/** Whether the display font is the embedded stand-in rather than the designed face. */
+bool displayFontIsStandIn();
+
 /** The family names the window's fonts are requested with. */
 struct WindowTypefaces
 {

@@ -1,8 +1,12 @@
 #include "ColourShades.h"
 #include "Drawing.h"
 #include "Palette.h"
+#include "VelnFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -88,4 +92,103 @@ TEST (ColourShades, TruncateTheIntendedFractions)
     EXPECT_EQ (towardWhite (Palette::rim, 0.625), juce::Colour (145, 150, 158));
     // A pressed face: each channel times 0.8928571, truncated (84 gives 74.9999964, so 74).
     EXPECT_EQ (scaledChannels (juce::Colour (0xffff5446), 0.8928571), juce::Colour (227, 74, 62));
+}
+
+namespace
+{
+/** A knob's value caption, light on black, at one device pixel per pixel. */
+juce::Image knobCaption (const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, 84, 12, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    draw (g);
+    return image;
+}
+
+bool isInk (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getRed() >= 128; // at least half lit
+}
+
+/** The runs of columns that hold ink, left to right. */
+std::vector<juce::Range<int>> inkColumns (const juce::Image& image)
+{
+    std::vector<juce::Range<int>> runs;
+    for (int x = 0; x < image.getWidth(); ++x)
+    {
+        bool ink = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            ink = ink || isInk (image, x, y);
+        if (ink && !runs.empty() && runs.back().getEnd() == x)
+            runs.back().setEnd (x + 1);
+        else if (ink)
+            runs.push_back ({x, x + 1});
+    }
+    return runs;
+}
+
+/** How many separate marks (touching at an edge or a corner) the inked pixels of some columns form. */
+int marks (const juce::Image& image, juce::Range<int> columns)
+{
+    std::vector<juce::Point<int>> seen;
+    auto isSeen = [&seen] (juce::Point<int> p)
+    { return std::find (seen.begin(), seen.end(), p) != seen.end(); };
+    int count = 0;
+    for (int x = columns.getStart(); x < columns.getEnd(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            if (!isInk (image, x, y) || isSeen ({x, y}))
+                continue;
+
+            ++count;
+            std::vector<juce::Point<int>> todo{{x, y}};
+            seen.push_back ({x, y});
+            while (!todo.empty())
+            {
+                const auto p = todo.back();
+                todo.pop_back();
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                    {
+                        const juce::Point<int> q (p.x + dx, p.y + dy);
+                        if (columns.contains (q.x) && q.y >= 0 && q.y < image.getHeight() &&
+                            isInk (image, q.x, q.y) && !isSeen (q))
+                        {
+                            seen.push_back (q);
+                            todo.push_back (q);
+                        }
+                    }
+            }
+        }
+    return count;
+}
+} // namespace
+
+TEST (SpacedText, APerCentSignUnderAKnobShowsTwoDotsApartFromItsBarAtOnePixelPerPixel)
+{
+    // The stand-in display face's own sign, two thin rings in a box three pixels wide, ran
+    // together at this size.
+    if (!displayFontIsStandIn())
+        GTEST_SKIP() << "the designed display face is installed";
+
+    const juce::Rectangle<float> area (0.0f, 0.0f, 84.0f, 12.0f);
+    const auto drawn = knobCaption (
+        [&] (juce::Graphics& g)
+        { drawSpacedText (g, area, "80 %", juce::Justification::centred, juce::Colours::white, 10.0f); });
+    const auto runs = inkColumns (drawn);
+    ASSERT_EQ (runs.size(), 3u) << "8, 0 and the sign, apart";
+    EXPECT_EQ (marks (drawn, runs[2]), 3);
+
+    // The figures stay exactly where and as the face draws them.
+    const auto plain = knobCaption (
+        [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (spacedDisplayFont (10.0f, 0.14f));
+            g.drawText ("80 %", area, juce::Justification::centred, false);
+        });
+    for (int x = 0; x <= runs[1].getEnd(); ++x)
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            ASSERT_EQ (drawn.getPixelAt (x, y), plain.getPixelAt (x, y)) << x << ", " << y;
 }
