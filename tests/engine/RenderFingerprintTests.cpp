@@ -4,9 +4,11 @@
 
 // Scenarios whose exact output must never change unless the sound is meant to change: attacks
 // whose notes keep the parameter's type, the pad, Auto, loops and the engine's own clock, all on
-// exact host positions. The fingerprints were taken before the scheduler learnt to follow a note
-// that switches the type and to tolerate rounded host positions; both changes must leave these
-// renders alone, bit for bit.
+// exact host positions. The fingerprints were last taken when the passes began to read
+// band-limited lines and the head model to move smoothly between its refresh points (every
+// scenario) and Low Hold became a Linkwitz-Riley split (the first and third); a held attack that
+// follows the selector and held notes, and the fade of a pass that begins part-way, leave them
+// alone, bit for bit.
 
 namespace
 {
@@ -123,42 +125,42 @@ TEST (RenderFingerprint, AttacksThatKeepTheirTypeRenderAsBefore)
             {30100, false},
             {60000, true},
             {90000, false}}}},
-         0x55d5abda8df52ed9ull},
+         0xe4a1bd21d666ff86ull},
         {"Graze: own-type notes at 1/8T, Duck, Headphones",
          44100.0,
          256,
          soundOf (graze, 1.0 / 3.0, 1, 1, 0.0),
          playing (97.0),
          {{88200, 0.5, {{2148, true, graze, 0.5f}, {2300, false}, {40000, true}, {80000, false}}}},
-         0x51de0852bb85366cull},
+         0xefb9e4bda9f5a3bdull},
         {"Whirlwind at 1/16T, Layer, Low Hold 150",
          96000.0,
          1024,
          soundOf (whirlwind, 1.0 / 6.0, 2, 1, 150.0),
          playing (140.0),
          {{192000, 3.25, {{5000, true, whirlwind, 0.8f}, {5050, false}, {100000, true}, {101000, false}}}},
-         0xc931adde0f95926dull},
+         0xce7ad858f9767712ull},
         {"Blade held across a loop back by one bar and by one beat",
          48000.0,
          480,
          soundOf (blade, 0.5, 0, 0, 0.0),
          playing (120.0),
          {{120000, 0.0, {{0, true}}}, {48000, 1.0}, {48000, 2.0}},
-         0xf7f5ca35afbbf1f2ull},
+         0x767ad6a29bd7a245ull},
         {"Auto every 4 bars of 3/4 with Graze at 1/16T",
          48000.0,
          512,
          autoIn34,
          playing (150.0, 3, 4),
          {{260000, 0.0, {}}},
-         0xc16165114be3598dull},
+         0xb9c004836bcc8ee0ull},
         {"Shuriken on the engine's own clock",
          48000.0,
          333,
          soundOf (shuriken, 0.125, 0, 0, 0.0),
          ownClock,
          {{72000, 0.0, {{10, true}, {20, false}, {40000, true, shuriken}, {41000, false}}}},
-         0xbf5fa8486b480f42ull},
+         0x6900931c7759d90cull},
     };
 
     for (const auto& s : scenarios)
