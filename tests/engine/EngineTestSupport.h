@@ -45,6 +45,28 @@ inline EngineSettings sixteenths (int32_t attack)
     return s;
 }
 
+/** The sound a new instance starts with (Graze at 1/8T, Slice, Headphones, Low Hold off) without
+    its air noise, whose own high end would hide a click. */
+inline EngineSettings defaultSoundWithoutAir()
+{
+    EngineSettings s;
+    s.attack = 3;
+    s.rateBeats = 1.0 / 3.0;
+    s.hits = 3;
+    s.length = 0.8;
+    s.intensityDb = 6.0;
+    s.colour = 0.25;
+    s.doppler = 2.5;
+    s.sharpness = 0.4;
+    s.air = 0.0;
+    s.distance = 0.3;
+    s.blend = 0;
+    s.output = 1;
+    s.lowHoldHz = 0.0;
+    s.mix = 1.0;
+    return s;
+}
+
 /** One launched pass as the tests see it. */
 struct LaunchedPass
 {

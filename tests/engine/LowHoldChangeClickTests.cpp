@@ -10,22 +10,10 @@ namespace
 {
 constexpr double fs = 48000.0;
 
-/** The product's defaults with Continuous on (Graze at 1/8T, Slice, Headphones), but no air: its
-    noise would hide a click. */
+/** The product's defaults with Continuous on, but no air: its noise would hide a click. */
 EngineSettings continuousDefaults (double lowHoldHz)
 {
-    EngineSettings s;
-    s.attack = 3;
-    s.rateBeats = 1.0 / 3.0;
-    s.length = 0.8;
-    s.intensityDb = 6.0;
-    s.colour = 0.25;
-    s.doppler = 2.5;
-    s.sharpness = 0.4;
-    s.air = 0.0;
-    s.distance = 0.3;
-    s.blend = 0;
-    s.output = 1;
+    auto s = defaultSoundWithoutAir();
     s.lowHoldHz = lowHoldHz;
     return s;
 }

@@ -25,28 +25,6 @@ constexpr double noJump = std::numeric_limits<double>::quiet_NaN();
 constexpr int64_t renderLength = 6 * 24000;
 constexpr int64_t window = 960; // 20 ms
 
-/** The sound a new instance starts with (Graze at 1/8T, Slice, Headphones) without its air
-    noise, whose own high end would hide a click. */
-EngineSettings defaultSound()
-{
-    EngineSettings s;
-    s.attack = 3;
-    s.rateBeats = 1.0 / 3.0;
-    s.hits = 3;
-    s.length = 0.8;
-    s.intensityDb = 6.0;
-    s.colour = 0.25;
-    s.doppler = 2.5;
-    s.sharpness = 0.4;
-    s.air = 0.0;
-    s.distance = 0.3;
-    s.blend = 0;
-    s.output = 1;
-    s.lowHoldHz = 0.0;
-    s.mix = 1.0;
-    return s;
-}
-
 struct Stereo
 {
     std::vector<float> left, right;
@@ -101,22 +79,6 @@ double clickDb (const Stereo& s, int64_t from)
     const auto to = (size_t)(from + window);
     return std::max (sound::highPassedPeakDb (s.left, sampleRate, (size_t)from, to),
                      sound::highPassedPeakDb (s.right, sampleRate, (size_t)from, to));
-}
-
-/** How a clean 10 ms crossfade reads on the meter, the floor below which no render needs to go:
-    the sine faded in along a straight line, at the worst of its phases (the ramp's corners read
-    from about -100 to -80 dBFS depending on where in the cycle they fall). */
-double linearFadeDb()
-{
-    double worst = -300.0;
-    for (int phase = 0; phase < 48; ++phase) // one cycle of 1 kHz
-    {
-        auto faded = sound::sine (2048, sampleRate, 1000.0, minus12dBFS, 2.0 * sound::pi * phase / 48.0);
-        for (size_t i = 0; i < faded.size(); ++i)
-            faded[i] *= (float)std::clamp (((double)i - 512.0) / 480.0, 0.0, 1.0);
-        worst = std::max (worst, sound::highPassedPeakDb (faded, sampleRate, 512, 512 + window));
-    }
-    return worst;
 }
 
 /** The same host all along: the settings, tempo and timeline the change leads to, from the first
@@ -198,10 +160,10 @@ TEST (PartWayPassStart, NoChangeDuringAnAttackClicksMoreThanTheRendersWithoutIt)
 
     for (const auto& c : cases)
     {
-        auto before = defaultSound();
+        auto before = defaultSoundWithoutAir();
         c.before (before);
         Change change;
-        change.after = defaultSound();
+        change.after = defaultSoundWithoutAir();
         c.after (change.after);
         change.bpmAfter = c.bpmAfter;
         change.jumpTo = c.jumpTo;
@@ -213,7 +175,8 @@ TEST (PartWayPassStart, NoChangeDuringAnAttackClicksMoreThanTheRendersWithoutIt)
         unchanged.after = before;
         const double oldSound = clickDb (play (before, unchanged, changeSample), changeSample);
         const double newSound = clickDb (playThroughout (change.after, change, changeSample), changeSample);
-        const double reference = std::max ({oldSound, newSound, linearFadeDb()});
+        const double reference = std::max (
+            {oldSound, newSound, sound::linearFadeInPeakDb (sampleRate, minus12dBFS, (size_t)window)});
 
         EXPECT_LE (clickDb (changed, changeSample), reference + 6.0)
             << c.name << " at beat " << c.beat << ": without the change " << oldSound << " and " << newSound
@@ -233,7 +196,7 @@ TEST (PartWayPassStart, PlaybackThatStartsInsideAPassFadesItIn)
     auto render = [&] (bool playingAllAlong)
     {
         EngineDriver driver (sampleRate, 512);
-        driver.settings = defaultSound();
+        driver.settings = defaultSoundWithoutAir();
         Stereo out{input, input};
 
         std::vector<float> left (input.begin(), input.begin() + stopped), right (left);

@@ -170,4 +170,22 @@ inline double powerRatioDb (double power, double reference)
 {
     return 10.0 * std::log10 (std::max (power, 1e-300) / std::max (reference, 1e-300));
 }
+/** How a clean 10 ms crossfade reads on the click meter, the floor below which no render needs to
+    go: a 1 kHz sine of `amplitude` faded in along a straight line of 10 ms, at the worst of 48
+    phases, read over `window` samples from the start of the ramp (the ramp's corners read from
+    about -100 to -80 dBFS at 48 kHz, depending on where in the cycle they fall). */
+inline double linearFadeInPeakDb (double sampleRate, double amplitude, size_t window)
+{
+    const double ramp = 0.01 * sampleRate;
+    const size_t start = 512;
+    double worst = -300.0;
+    for (int phase = 0; phase < 48; ++phase)
+    {
+        auto faded = sine (start + window + 576, sampleRate, 1000.0, amplitude, 2.0 * pi * phase / 48.0);
+        for (size_t i = 0; i < faded.size(); ++i)
+            faded[i] *= (float)std::clamp (((double)i - (double)start) / ramp, 0.0, 1.0);
+        worst = std::max (worst, highPassedPeakDb (faded, sampleRate, start, start + window));
+    }
+    return worst;
+}
 } // namespace sound

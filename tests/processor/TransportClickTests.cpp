@@ -86,22 +86,6 @@ double clickDb (const Stereo& s, int64_t from)
                      sound::highPassedPeakDb (s.right, sampleRate, (size_t)from, to));
 }
 
-/** A clean 10 ms crossfade on the meter: the sine faded in along a straight line, at the worst of
-    its phases (the ramp's corners read from about -100 to -80 dBFS depending on where in the
-    cycle they fall). */
-double linearFadeDb()
-{
-    double worst = -300.0;
-    for (int phase = 0; phase < 48; ++phase) // one cycle of 1 kHz
-    {
-        auto faded = sound::sine (2048, sampleRate, 1000.0, minus12dBFS, 2.0 * sound::pi * phase / 48.0);
-        for (size_t i = 0; i < faded.size(); ++i)
-            faded[i] *= (float)std::clamp (((double)i - 512.0) / 480.0, 0.0, 1.0);
-        worst = std::max (worst, sound::highPassedPeakDb (faded, sampleRate, 512, 512 + window));
-    }
-    return worst;
-}
-
 /** The first block boundary at or after a beat of a host that plays from beat 0. */
 int64_t blockAt (double beat)
 {
@@ -173,7 +157,8 @@ TEST (TransportClick, NoHostOrPadChangeDuringAnAttackClicks)
         const int64_t measured = at + c.thenAfter;
         const double oldState = clickDb (render (oldThroughout), measured);
         const double newState = clickDb (render (newThroughout), measured);
-        const double reference = std::max ({oldState, newState, linearFadeDb()});
+        const double reference = std::max (
+            {oldState, newState, sound::linearFadeInPeakDb (sampleRate, minus12dBFS, (size_t)window)});
         EXPECT_LE (clickDb (render (changed), measured), reference + 6.0)
             << c.name << ": without the change " << oldState << " and " << newState << " dBFS";
     }
@@ -205,6 +190,7 @@ TEST (TransportClick, PlaybackThatStartsInsideAPassFadesItIn)
                 h.beat = startBeat - (double)at / 24000.0;
         });
 
-    const double reference = std::max (clickDb (playingAllAlong, at), linearFadeDb());
+    const double reference = std::max (clickDb (playingAllAlong, at),
+                                       sound::linearFadeInPeakDb (sampleRate, minus12dBFS, (size_t)window));
     EXPECT_LE (clickDb (started, at), reference + 6.0);
 }
