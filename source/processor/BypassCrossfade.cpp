@@ -56,16 +56,17 @@ void VelnProcessor::keepDry (const juce::AudioBuffer<float>& buffer, int numSamp
 void VelnProcessor::crossfadeWithDry (juce::AudioBuffer<float>& buffer, int numSamples,
                                       bool towardsDry) noexcept
 {
-    for (int ch = 0; ch < 2; ++ch)
+    float* const out[] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
+    const float* const dry[] = {bypassDry.getReadPointer (0), bypassDry.getReadPointer (1)};
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        auto* out = buffer.getWritePointer (ch);
-        const auto* dry = bypassDry.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
+        // One weight for both channels.
+        const double w = fadeWeight (bypassFadeDone + i, bypassFadeLength);
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const double w = fadeWeight (bypassFadeDone + i, bypassFadeLength);
-            const double effect = out[i];
-            out[i] = (float)(towardsDry ? effect + ((double)dry[i] - effect) * w
-                                        : (double)dry[i] + (effect - (double)dry[i]) * w);
+            const double effect = out[ch][i], input = dry[ch][i];
+            out[ch][i] = (float)(towardsDry ? effect + (input - effect) * w : input + (effect - input) * w);
         }
     }
     bypassFadeDone += numSamples;

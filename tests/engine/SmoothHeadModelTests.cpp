@@ -28,17 +28,11 @@ struct Attack
     so that nothing but the pass's own motion changes the sound. */
 EngineSettings heldAttack (const Attack& a)
 {
-    EngineSettings s;
+    auto s = defaultSoundWithoutAir();
     s.attack = a.attack;
     s.rateBeats = a.rateBeats;
     s.output = a.output;
-    s.blend = 0;
-    s.lowHoldHz = 0.0;
     s.doppler = 0.0;
-    s.air = 0.0;
-    s.colour = 0.25;
-    s.sharpness = 0.4;
-    s.length = 0.8;
     return s;
 }
 
