@@ -524,7 +524,11 @@ TEST_F (PresetStoreTest, EveryListedNameLoads)
     ASSERT_TRUE (store.writePreset ("Source"));
     const auto source = store.fileFor ("Source");
     for (auto* name : {"back\\slash", ".velnpreset", "...", "..", "~tilde", "dots...", " "})
-        source.copyFileTo (store.folder.getChildFile (juce::String (name) + ".velnpreset"));
+        // Straight into the folder, as a file manager puts it: getChildFile alone would take the
+        // "~" for a home folder and write outside it.
+        source.copyFileTo (store.folder.getChildFile ("./" + juce::String (name) + ".velnpreset"));
+
+    ASSERT_EQ (store.folder.getNumberOfChildFiles (juce::File::findFiles), 8);
 
     for (const auto& name : store.listNames())
         EXPECT_TRUE (store.loadPreset (name)) << "'" << name << "'";
