@@ -40,6 +40,15 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
     const auto& path = voice.path;
     const auto& params = voice.params;
 
+    // Plain pointers, and the sounding flags written once for the whole run: a byte store inside
+    // the loop may alias anything, and would make the compiler reload every field of the voice
+    // on every sample.
+    float* const wetL = wetLeft.data();
+    float* const wetR = wetRight.data();
+    float* const duck = duckSource.data();
+    const int end = (int)std::min<int64_t> (n, path.total - (blockStart - voice.passStart));
+    std::fill (voiceFlags.begin() + first, voiceFlags.begin() + std::max<int64_t> (end, first), uint8_t{1});
+
     for (int i = (int)first; i < n; ++i)
     {
         const int64_t d = blockStart + i - voice.passStart;
@@ -78,8 +87,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
         const double airGain = p * p * e * params.gain * params.air;
         const double level = p * e;
 
-        duckSource[(size_t)i] = std::max (duckSource[(size_t)i], (float)std::sqrt (level));
-        voiceFlags[(size_t)i] = 1;
+        duck[i] = std::max (duck[i], (float)std::sqrt (level));
 
         const double readPos = (double)(blockStart + i) - delay;
 
@@ -100,8 +108,8 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
                 return ((h - sm) * ear.rearShelf + sm) * earGain * norm;
             };
 
-            wetLeft[(size_t)i] += (float)renderEar (voice.left, gainLeft);
-            wetRight[(size_t)i] += (float)renderEar (voice.right, gainRight);
+            wetL[i] += (float)renderEar (voice.left, gainLeft);
+            wetR[i] += (float)renderEar (voice.right, gainRight);
         }
         else
         {
@@ -113,8 +121,8 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
 
             // Constant-power pan by the lateral position, the same sound in both channels.
             const double phi = (lateral + 1.0) * pi / 4.0;
-            wetLeft[(size_t)i] += (float)(std::cos (phi) * v);
-            wetRight[(size_t)i] += (float)(std::sin (phi) * v);
+            wetL[i] += (float)(std::cos (phi) * v);
+            wetR[i] += (float)(std::sin (phi) * v);
         }
 
         if (i == n - 1)
