@@ -1,6 +1,7 @@
 #include "DelayLineRead.h"
 #include "PassEngine.h"
 #include "PassGeometry.h"
+#include "PassRun.h"
 #include "VoiceFilterRamps.h"
 
 #include <algorithm>
@@ -49,90 +50,85 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
     const int end = (int)std::min<int64_t> (n, path.total - (blockStart - voice.passStart));
     std::fill (voiceFlags.begin() + first, voiceFlags.begin() + std::max<int64_t> (end, first), uint8_t{1});
 
-    for (int i = (int)first; i < n; ++i)
+    PassRun run;
+    for (int runStart = (int)first; runStart < end; runStart += PassRun::capacity)
     {
-        const int64_t d = blockStart + i - voice.passStart;
-        if (d >= path.total)
+        const int count = std::min (PassRun::capacity, end - runStart);
+        const int64_t runD = blockStart + runStart - voice.passStart;
+        run.trace (voice, runD, (double)(blockStart + runStart), count, phones);
+
+        for (int k = 0; k < count; ++k)
         {
-            voice.active = false;
-            voice.viewX = voice.viewY = voice.viewLevel = 0.0;
-            voice.viewId = 0;
-            return;
-        }
+            const int i = runStart + k;
+            const int64_t d = runD + k;
+            duck[i] = std::max (duck[i], run.duckLevel[k]);
 
-        const auto point = passPointAt (path, d);
-        const double x = point.x, y = point.y, r = point.r, p = point.proximity;
-        const bool approaching = d < params.approach;
-        const double lateral = x / r;
-
-        const double delay = dopplerDelay (voice, r, approaching);
-
-        if (voice.filtersPending)
-        {
-            // A pass's first sample, on the refresh grid or off it, starts from its own settings.
-            updateVoiceFilters (voice, x, y, r, p, lateral, approaching, phones);
-            startHeadSlopes (voice, d);
-            voice.filtersPending = false;
-            const int64_t next = (d / voiceRefreshInterval + 1) * voiceRefreshInterval;
-            aimVoiceFilters (voice, next, (int)(next - d), phones);
-        }
-        else if (d % voiceRefreshInterval == 0)
-        {
-            reachRefreshPoint (voice, phones);
-            aimVoiceFilters (voice, d + voiceRefreshInterval, voiceRefreshInterval, phones);
-        }
-
-        const double e = passEnvelope (path, d);
-        const double sourceGain = distanceLaw (p) * e * params.gain;
-        const double airGain = p * p * e * params.gain * params.air;
-        const double level = p * e;
-
-        duck[i] = std::max (duck[i], (float)std::sqrt (level));
-
-        const double readPos = (double)(blockStart + i) - delay;
-
-        if (phones)
-        {
-            // Near-field level difference: the nearer ear is louder.
-            const double gainLeft = std::clamp (r / planeDistance (x + headRadius, y), 0.25, 2.0);
-            const double gainRight = std::clamp (r / planeDistance (x - headRadius, y), 0.25, 2.0);
-            const double norm = 0.70710678 / std::sqrt ((gainLeft * gainLeft + gainRight * gainRight) * 0.5);
-
-            auto renderEar = [&] (EarChain& ear, double earGain)
+            if (voice.filtersPending)
             {
+                // A pass's first sample, on the refresh grid or off it, starts from its own settings.
+                updateVoiceFilters (voice, run.x[k], run.y[k], run.r[k], run.proximity[k], run.lateral[k],
+                                    d < params.approach, phones);
+                startHeadSlopes (voice, d);
+                voice.filtersPending = false;
+                const int64_t next = (d / voiceRefreshInterval + 1) * voiceRefreshInterval;
+                aimVoiceFilters (voice, next, (int)(next - d), phones);
+            }
+            else if (d % voiceRefreshInterval == 0)
+            {
+                reachRefreshPoint (voice, phones);
+                aimVoiceFilters (voice, d + voiceRefreshInterval, voiceRefreshInterval, phones);
+            }
+
+            const double sourceGain = run.sourceGain[k];
+            const double airGain = run.airGain[k];
+            const double readPos = run.readPosition[k];
+
+            if (phones)
+            {
+                const double norm = run.norm[k];
+                auto renderEar = [&] (EarChain& ear, double earGain)
+                {
+                    const double m = earSignal (ear, *this, readPos - ear.itdSamples, sourceGain, airGain);
+                    const double h = m * ear.shadowB0 + ear.shadowState;
+                    ear.shadowState = m * ear.shadowB1 - h * ear.shadowA1;
+                    const double sm = (ear.smoothState - h) * ear.smoothCoef + h;
+                    ear.smoothState = sm;
+                    return ((h - sm) * ear.rearShelf + sm) * earGain * norm;
+                };
+
+                wetL[i] += (float)renderEar (voice.left, run.gainLeft[k]);
+                wetR[i] += (float)renderEar (voice.right, run.gainRight[k]);
+            }
+            else
+            {
+                auto& ear = voice.left;
                 const double m = earSignal (ear, *this, readPos - ear.itdSamples, sourceGain, airGain);
-                const double h = m * ear.shadowB0 + ear.shadowState;
-                ear.shadowState = m * ear.shadowB1 - h * ear.shadowA1;
-                const double sm = (ear.smoothState - h) * ear.smoothCoef + h;
+                const double sm = (ear.smoothState - m) * ear.smoothCoef + m;
                 ear.smoothState = sm;
-                return ((h - sm) * ear.rearShelf + sm) * earGain * norm;
-            };
+                const double v = ((m - sm) * ear.rearShelf + sm) * voice.rearGain;
 
-            wetL[i] += (float)renderEar (voice.left, gainLeft);
-            wetR[i] += (float)renderEar (voice.right, gainRight);
-        }
-        else
-        {
-            auto& ear = voice.left;
-            const double m = earSignal (ear, *this, readPos - ear.itdSamples, sourceGain, airGain);
-            const double sm = (ear.smoothState - m) * ear.smoothCoef + m;
-            ear.smoothState = sm;
-            const double v = ((m - sm) * ear.rearShelf + sm) * voice.rearGain;
+                // Constant-power pan by the lateral position, the same sound in both channels.
+                const double phi = (run.lateral[k] + 1.0) * pi / 4.0;
+                wetL[i] += (float)(std::cos (phi) * v);
+                wetR[i] += (float)(std::sin (phi) * v);
+            }
 
-            // Constant-power pan by the lateral position, the same sound in both channels.
-            const double phi = (lateral + 1.0) * pi / 4.0;
-            wetL[i] += (float)(std::cos (phi) * v);
-            wetR[i] += (float)(std::sin (phi) * v);
+            advanceVoiceFilters (voice, phones);
         }
 
-        if (i == n - 1)
+        if (runStart + count == n)
         {
-            voice.viewX = x;
-            voice.viewY = y;
-            voice.viewLevel = level;
+            voice.viewX = run.x[count - 1];
+            voice.viewY = run.y[count - 1];
+            voice.viewLevel = run.level[count - 1];
             voice.viewId = voice.serial;
         }
+    }
 
-        advanceVoiceFilters (voice, phones);
+    if (end < n)
+    {
+        voice.active = false;
+        voice.viewX = voice.viewY = voice.viewLevel = 0.0;
+        voice.viewId = 0;
     }
 }
