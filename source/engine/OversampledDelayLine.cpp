@@ -60,6 +60,8 @@ void OversampledDelayLine::prepare (int64_t inputLength, int maxBlock)
     mask = inputLength * factor - 1;
     inputRun.assign ((std::size_t) (2 * firstPairs - 1 + maxBlock), 0.0);
     halfRateRun.assign ((std::size_t) (2 * secondPairs - 1 + 2 * maxBlock), 0.0);
+    midpoints.assign ((std::size_t) (2 * maxBlock), 0.0);
+    outputRun.assign ((std::size_t) (factor * maxBlock), 0.0f);
     designHalfBand (firstTaps, firstBeta);
     designHalfBand (secondTaps, secondBeta);
 }
@@ -76,31 +78,41 @@ void OversampledDelayLine::extend (const float* input, int64_t inputMask, int64_
     constexpr int inputHistory = 2 * firstPairs - 1, halfRateHistory = 2 * secondPairs - 1;
     double* x = inputRun.data();
     double* z = halfRateRun.data();
+    double* mid = midpoints.data();
+    float* out = outputRun.data();
 
     for (int i = 0; i < n; ++i)
         x[inputHistory + i] = input[(first + i) & inputMask];
 
+    // Each stage's midpoints first, output by output, then woven between its input samples:
+    // loops of one kind each, which the compiler spreads over vector lanes.
+
     // Input sample first + i completes the 2x midpoint after sample k = first + i - firstPairs.
     for (int i = 0; i < n; ++i)
+        mid[i] = midpoint (x + i, firstTaps);
+    for (int i = 0; i < n; ++i)
     {
-        const double* w = x + i;
-        z[halfRateHistory + 2 * i] = w[firstPairs - 1];
-        z[halfRateHistory + 2 * i + 1] = midpoint (w, firstTaps);
+        z[halfRateHistory + 2 * i] = x[i + firstPairs - 1];
+        z[halfRateHistory + 2 * i + 1] = mid[i];
     }
 
     // Those two 2x samples complete the 4x midpoints after 2x samples 2k - secondPairs and
     // 2k - secondPairs + 1: with the 2x samples themselves, the four 4x samples from input time
     // k - secondPairs / 2 on.
-    for (int i = 0; i < n; ++i)
+    for (int m = 0; m < 2 * n; ++m)
+        mid[m] = midpoint (z + m, secondTaps);
+    for (int m = 0; m < 2 * n; ++m)
     {
-        const double* before = z + 2 * i;
-        const double* after = before + 1;
-        const auto at = (std::size_t) ((factor * (first + i - firstPairs - secondPairs / 2)) & mask);
-        samples[at] = (float)after[secondPairs - 2];
-        samples[at + 1] = (float)midpoint (before, secondTaps);
-        samples[at + 2] = (float)after[secondPairs - 1];
-        samples[at + 3] = (float)midpoint (after, secondTaps);
+        out[2 * m] = (float)z[m + secondPairs - 1];
+        out[2 * m + 1] = (float)mid[m];
     }
+
+    // Into the ring, in at most two pieces.
+    const auto at = (std::size_t) ((factor * (first - firstPairs - secondPairs / 2)) & mask);
+    const auto count = (std::size_t) (factor * n);
+    const auto beforeEnd = std::min (count, samples.size() - at);
+    std::copy (out, out + beforeEnd, samples.begin() + (std::ptrdiff_t)at);
+    std::copy (out + beforeEnd, out + count, samples.begin());
 
     std::copy (x + n, x + n + inputHistory, x);
     std::copy (z + 2 * n, z + 2 * n + halfRateHistory, z);

@@ -55,4 +55,6 @@ public:
 private:
     std::vector<double> inputRun;    // the last 2 × firstPairs - 1 input samples, then a sub-block
     std::vector<double> halfRateRun; // the last 2 × secondPairs - 1 samples at 2x, then a sub-block
+    std::vector<double> midpoints;   // one stage's midpoints for a sub-block
+    std::vector<float> outputRun;    // a sub-block's 4x samples, before they go into the ring
 };
