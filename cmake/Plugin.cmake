@@ -88,6 +88,7 @@ if(UNIX AND NOT APPLE)
 endif()
 
 include(cmake/Lv2Wrapper.cmake)
+include(cmake/ClapPlugin.cmake)
 
 # The standalone application class is ours; only the standalone target compiles it, so the
 # shared code (and every other deliverable) stays as it is.
