@@ -14,6 +14,7 @@ packages=(
     # Packages: icons drawn from the mascot's SVG, and the checks on the .deb and desktop entry.
     librsvg2-bin lintian desktop-file-utils
     x11-utils # xwininfo: the standalone application's window in its test
+    jackd2 # a JACK server with its dummy back end and example clients, for the standalone's test
     # LV2: the reference tools and host library that read and run the plug-in in its tests.
     lilv-utils lv2-dev sordi liblilv-dev
     # Stand-ins for the window's Windows typefaces, compiled in (see cmake/Fonts.cmake).
