@@ -46,6 +46,7 @@ void Lv2TransportClock::forget() noexcept
 {
     known = false;
     speed = 0.0;
+    runUp = false;
     samplesInBlock = 0;
     beatsPerBar.reset();
     position = {};
@@ -101,6 +102,16 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
     if (placesFrame)
         position.frame = (int64_t)std::round (*m.frame);
 
+    if (isUsable (m.speed))
+    {
+        runUp = isZero (*m.speed) && placesFrame && *position.frame < 0;
+        if (runUp)
+        {
+            speed = 1.0;
+            position.playing = true;
+        }
+    }
+
     // The beat position, in the host's beats: "beat" when sent, else bar and beat in the bar.
     std::optional<double> beats;
     std::optional<double> barStartBeats;
@@ -119,13 +130,24 @@ void Lv2TransportClock::receive (const Lv2TimePosition& m) noexcept
         beats = *barStartBeats + *m.barBeat;
     }
 
+    // Before the timeline's start a host has no bar and beat to send; the frame tells where the
+    // run-up is, at the host's tempo.
+    const bool beatFromFrame = runUp && placesFrame && position.bpm;
+    if (beatFromFrame)
+    {
+        beats = (double)*position.frame * *position.bpm / (60.0 * sampleRate) / quartersPerBeat();
+        barStartBeats.reset();
+        if (beatsPerBar)
+            barStartBeats = std::floor (*beats / *beatsPerBar) * *beatsPerBar;
+    }
+
     // The bound holds for the quarter notes reported, whatever the beat unit.
     if (beats && !isWithin (*beats * quartersPerBeat(), largestBeatPosition))
         beats.reset();
     if (!beats || (barStartBeats && !isWithin (*barStartBeats * quartersPerBeat(), largestBeatPosition)))
         barStartBeats.reset();
 
-    if (isBeatCount (m.bar))
+    if (isBeatCount (m.bar) && !beatFromFrame)
         position.bar = (int64_t)std::round (*m.bar);
     else if (barStartBeats && beatsPerBar)
     {
@@ -158,8 +180,19 @@ void Lv2TransportClock::advance (double samples) noexcept
     if (!known || isZero (speed) || isZero (samples))
         return;
 
+    // A run-up ends at frame 0, where the host, having said nothing since, is stopped.
+    if (runUp && position.frame)
+        samples = std::min (samples, (double)-*position.frame);
+
     moveFrame (samples * speed);
     moveBeat (samples * quartersPerSample());
+
+    if (runUp && (!position.frame || *position.frame >= 0))
+    {
+        runUp = false;
+        speed = 0.0;
+        position.playing = false;
+    }
 }
 
 void Lv2TransportClock::moveFrame (double hostSamples) noexcept

@@ -33,6 +33,13 @@ struct Lv2TimePosition
     any real timeline (beats and bars beyond 10^12, frames beyond 2^53) are a host fault and
     are not taken; a position that runs out of that range is forgotten.
 
+    A stopped transport sits on the timeline, never before its start. Ardour, rendering a
+    session from 0, first runs its plug-ins for a block that leads up to 0 and describes it as a
+    speed of 0 at a negative frame (with bar 0, beat 0), while telling a VST3 it is playing
+    there. A speed of 0 at a negative frame is therefore taken as that run-up: the transport
+    plays at the host's tempo, its beat position following the frame, until frame 0, and stops
+    there unless the host says by then that it rolls on.
+
     Call beginBlock at the top of every block, then receive for each position message in it,
     then read current() for the block. Plain C++: no allocation, no locks, no exceptions. */
 class Lv2TransportClock
@@ -79,6 +86,7 @@ private:
 
     double sampleRate;
     double speed = 0.0;
+    bool runUp = false; // a host's run-up to the timeline's start, which it calls stopped
     std::optional<double> beatsPerBar;
     int samplesInBlock = 0;
     bool known = false;

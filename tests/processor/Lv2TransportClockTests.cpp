@@ -125,6 +125,99 @@ TEST (Lv2TransportClock, RunsTheHostsTransportOnBetweenMessages)
     }
 }
 
+// Ardour, rendering a session from 0, runs a block that leads up to 0 first and describes it as
+// stopped at a negative frame, with bar 0 and beat 0; a stopped transport never sits there.
+// Each case: its blocks in turn, each with the message it begins with, if any; the values are
+// those of the last block's first sample, worked out by hand.
+TEST (Lv2TransportClock, ASpeedOfZeroBeforeTheTimelinesStartIsARunUpToIt)
+{
+    struct Step
+    {
+        int samples;
+        std::optional<Lv2TimePosition> message;
+    };
+
+    struct Case
+    {
+        std::string name;
+        double sampleRate;
+        std::vector<Step> steps;
+        bool playing;
+        double ppq, barStart;
+        long long bar, frame;
+    };
+
+    const auto ardour = [] (double speed, double frame, double barBeat)
+    {
+        auto m = rolling (120.0, 4.0, 4.0);
+        m.speed = speed;
+        m.frame = frame;
+        m.bar = 0;
+        m.barBeat = barBeat;
+        return m;
+    };
+    auto sixEight = rolling (90.0, 6.0, 8.0);
+    sixEight.speed = 0.0;
+    sixEight.frame = -4410;
+    sixEight.bar = 0;
+    sixEight.barBeat = 0.0;
+
+    const std::vector<Case> cases{
+        // 768 samples before 0 are 0.032 quarters, in the bar before bar 0.
+        {"the run-up itself", rate, {{768, ardour (0.0, -768, 0.0)}}, true, -0.032, -4.0, -1, -768},
+        {"Ardour rolls on from 0",
+         rate,
+         {{768, ardour (0.0, -768, 0.0)}, {256, ardour (1.0, 0, 0.0)}, {1024, {}}},
+         true,
+         256 * quartersPerSample120,
+         0.0,
+         0,
+         256},
+        // Over two blocks, then nothing: the transport stands at 0 from the third block on.
+        {"a host that says no more",
+         rate,
+         {{512, ardour (0.0, -1000, 0.0)}, {512, {}}, {512, {}}, {512, {}}},
+         false,
+         0.0,
+         0.0,
+         0,
+         0},
+        {"the second block of a run-up",
+         rate,
+         {{512, ardour (0.0, -1000, 0.0)}, {512, {}}},
+         true,
+         -488 * quartersPerSample120,
+         -4.0,
+         -1,
+         -488},
+        // 4410 samples at 44.1 kHz and 90 bpm are 0.15 quarters, 0.3 eighths: bar -1 of 6/8
+        // begins six eighths (three quarters) before 0.
+        {"six eight at 44.1 kHz", 44100.0, {{4096, sixEight}}, true, -0.15, -3.0, -1, -4410},
+        // Stopped on the timeline, as Ardour is before it renders: nothing moves.
+        {"stopped at frame 256", rate, {{1024, ardour (0.0, 256, 0.0)}, {1024, {}}}, false, 0.0, 0.0, 0, 256},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lv2TransportClock clock (c.sampleRate);
+        for (const auto& step : c.steps)
+        {
+            clock.beginBlock (step.samples);
+            if (step.message)
+                clock.receive (*step.message);
+        }
+
+        const auto& p = clock.current();
+        ASSERT_TRUE (p.ppq && p.ppqBarStart && p.bar && p.frame);
+        EXPECT_EQ (p.playing, c.playing);
+        EXPECT_NEAR (*p.ppq, c.ppq, 1.0e-12);
+        EXPECT_NEAR (*p.ppqBarStart, c.barStart, 1.0e-12);
+        EXPECT_EQ (*p.bar, c.bar);
+        EXPECT_EQ (*p.frame, c.frame);
+    }
+}
+
 TEST (Lv2TransportClock, AMessageInsideABlockIsMovedBackToTheBlocksStart)
 {
     Lv2TransportClock clock (rate);
