@@ -628,6 +628,135 @@ TEST (Lv2Plugin, ContinuousWaitsForTheTransportThenSlicesLikeTheProcessor)
         }
 }
 
+// Ardour 7 renders a session from 0 (stopped before at frame 256) in blocks of 1024. It first
+// runs a block of 768 that leads up to 0: its VST3 hears that it is playing there, at quarter
+// -61/1920 (its positions are whole ticks of 1/1920 of a beat), while an LV2 hears speed 0 at
+// frame -768, bar 0, beat 0. The next 256 samples start the render at frame 0, and every block
+// from then on brings a position, the beat in the bar rounded down to a tick. With Continuous
+// on, the LV2 must start slicing where that VST3 does.
+TEST (Lv2Plugin, ContinuousStartsInArdoursRunUpToARenderAsItsVst3Does)
+{
+    constexpr double rate = 48000.0;
+    constexpr double ticksPerQuarter = 1920.0;
+    constexpr int stoppedBlocks = 4, blockLength = 1024, runUp = 768, rolledBlocks = 40;
+
+    struct Block
+    {
+        int length;
+        lv2host::TimePosition message;
+        bool playing;
+        double ppq;       // as the VST3 is told
+        bool sent = true; // stopped, Ardour says so once
+    };
+
+    const auto position = [] (float speed, int64_t frame, int64_t ticks)
+    {
+        lv2host::TimePosition m;
+        m.speed = speed;
+        m.frame = frame;
+        m.bar = ticks / (4 * 1920);
+        m.barBeat = (float)((double)(ticks % (4 * 1920)) / ticksPerQuarter);
+        m.beatUnit = 4;
+        m.beatsPerBar = 4.0f;
+        m.beatsPerMinute = 120.0f;
+        return m;
+    };
+    // The beat the LV2 gets, exactly as it reads the message.
+    const auto ppqOf = [] (const lv2host::TimePosition& m)
+    { return 4.0 * (double)*m.bar + (double)*m.barBeat; };
+
+    std::vector<Block> blocks;
+    for (int i = 0; i < stoppedBlocks; ++i)
+        blocks.push_back ({blockLength, position (0.0f, 256, 20), false, 0.0, i == 0});
+    blocks.push_back ({runUp, position (0.0f, -runUp, 0), true, -61.0 / ticksPerQuarter});
+    for (int64_t frame = 0; frame < (int64_t)rolledBlocks * blockLength;
+         frame = frame == 0 ? 256 : frame + blockLength)
+        blocks.push_back (
+            {frame == 0 ? 256 : blockLength, position (1.0f, frame, frame * 1920 / 24000), true, 0.0});
+    for (auto& b : blocks)
+        if (b.message.frame >= 0)
+            b.ppq = ppqOf (b.message);
+
+    // Rendered twice: the run-up told to the VST3 as Ardour tells it, and as the frame gives it,
+    // 768 samples at 120 bpm before quarter 0.
+    int64_t length = 0;
+    for (const auto& b : blocks)
+        length += b.length;
+    const int64_t renderStart = (int64_t)stoppedBlocks * blockLength + runUp;
+
+    juce::Random random (0xa2d0);
+    Channels input;
+    for (auto& channel : input)
+    {
+        channel.resize ((size_t)length);
+        for (auto& x : channel)
+            x = random.nextFloat() - 0.5f;
+    }
+
+    const auto renderVst3 = [&] (double runUpPpq)
+    {
+        VelnProcessor processor;
+        processor.setRateAndBufferSizeDetails (rate, blockLength);
+        processor.prepareToPlay (rate, blockLength);
+        ExactPlayHead playHead;
+        processor.setPlayHead (&playHead);
+        juce::AudioBuffer<float> buffer (2, blockLength);
+        juce::MidiBuffer midi;
+        Channels out{std::vector<float> ((size_t)length), std::vector<float> ((size_t)length)};
+        int64_t pos = 0;
+        for (const auto& b : blocks)
+        {
+            juce::AudioPlayHead::PositionInfo info;
+            info.setIsPlaying (b.playing);
+            info.setBpm (120.0);
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature{4, 4});
+            info.setPpqPosition (*b.message.frame < 0 ? runUpPpq : b.ppq);
+            info.setTimeInSamples (std::max<int64_t> (0, *b.message.frame));
+            playHead.position = info;
+            buffer.setSize (2, b.length, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input[(size_t)ch].data() + pos, b.length);
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy_n (buffer.getReadPointer (ch), b.length, out[(size_t)ch].data() + pos);
+            pos += b.length;
+        }
+        return out;
+    };
+    const auto asArdourTellsIt = renderVst3 (-61.0 / ticksPerQuarter);
+    const auto asTheFrameGivesIt = renderVst3 (-(double)runUp * 120.0 / 60.0 / rate);
+
+    lv2host::Lv2Instance plugin (rate, blockLength);
+    Channels lv2{std::vector<float> ((size_t)length), std::vector<float> ((size_t)length)};
+    int64_t pos = 0;
+    for (const auto& b : blocks)
+    {
+        if (b.sent)
+            plugin.sendPosition (0, b.message);
+        const float* in[2]{input[0].data() + pos, input[1].data() + pos};
+        float* out[2]{lv2[0].data() + pos, lv2[1].data() + pos};
+        plugin.run (in, out, (uint32_t)b.length);
+        pos += b.length;
+    }
+
+    const auto firstChange = [&] (const Channels& c)
+    {
+        for (int64_t i = 0; i < length; ++i)
+            for (size_t ch = 0; ch < 2; ++ch)
+                if (std::bit_cast<uint32_t> (c[ch][(size_t)i]) !=
+                    std::bit_cast<uint32_t> (input[ch][(size_t)i]))
+                    return i;
+        return length;
+    };
+
+    // The VST3 slices from within the run-up; so must the LV2, from the same sample.
+    const auto vst3Start = firstChange (asArdourTellsIt);
+    EXPECT_GE (vst3Start, renderStart - runUp);
+    EXPECT_LT (vst3Start, renderStart);
+    EXPECT_EQ (firstChange (lv2), vst3Start);
+    EXPECT_TRUE (sameBits (lv2, asTheFrameGivesIt));
+}
+
 TEST (Lv2Plugin, StateSavedFromOneInstanceRestoresInAFreshOne)
 {
     // Everything but the pad's hold away from its default; note 64 plays the Attack parameter.
