@@ -45,15 +45,28 @@ clap_juce_extensions_plugin(TARGET VelnTesso
     CLAP_PROCESS_EVENTS_RESOLUTION_SAMPLES 0
     CLAP_USE_JUCE_PARAMETER_RANGES OFF)
 
-# The helper links the wrapper's extension classes into the shared code, for processors that
-# derive from them; ours does not, so the shared code (and with it every other format, tool and
-# test) compiles exactly as before and only the CLAP module links them.
+# The helper links the wrapper's extension classes into the shared code with their include paths
+# and definitions, which would compile the whole shared code (the class library with it) again.
+# Only the plug-in entry point uses them (source/processor/PluginEntry.cpp, which tells a CLAP host
+# which note events it takes): it alone gets the headers, as system headers, which are not ours to
+# keep free of warnings; everything linking the shared code links the extension classes' library.
 foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(libraries VelnTesso ${property})
     list(REMOVE_ITEM libraries clap_juce_extensions)
     set_property(TARGET VelnTesso PROPERTY ${property} "${libraries}")
 endforeach()
+target_link_libraries(VelnTesso INTERFACE $<LINK_ONLY:clap_juce_extensions>)
 target_link_libraries(VelnTesso_CLAP PRIVATE clap_juce_extensions)
+set(veln_clap_include_options "")
+foreach(directory "${VELN_CLAP_WRAPPER_DIR}/include" "${VELN_CLAP_SDK_DIR}/include" "${VELN_CLAP_HELPERS_DIR}/include")
+    if(MSVC)
+        list(APPEND veln_clap_include_options "/external:I${directory}")
+    else()
+        list(APPEND veln_clap_include_options "-isystem${directory}")
+    endif()
+endforeach()
+set_source_files_properties("${PROJECT_SOURCE_DIR}/source/processor/PluginEntry.cpp"
+    TARGET_DIRECTORY VelnTesso PROPERTIES COMPILE_OPTIONS "${veln_clap_include_options}")
 
 # The vendored wrapper is not ours to keep free of warnings: it compiles without them, so that
 # a build with warnings as errors stays quiet about code we do not change.

@@ -138,8 +138,3 @@ bool VelnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto input = layouts.getMainInputChannelSet();
     return input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono();
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VelnProcessor();
-}

@@ -1,6 +1,8 @@
 // Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting and checks what a DAW
-// sees. None of the plug-in's classes are used here: only the built modules.
+// sees. None of the plug-in's classes are used here: only the built modules. JUCE hosts no CLAP:
+// the formats' agreement loads the CLAP module with our own CLAP host (tests/clap).
 
+#include "ClapInstance.h"
 #include "WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
@@ -326,11 +328,26 @@ struct Rendered
     bool changedTheSound = false;
 };
 
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int sceneLength = 96000;
+constexpr int noteOn = 4800, noteOff = 57600;
+
+/** The scene's input for the block from sample `first`: noise over a low sine. */
+void fillSceneInput (juce::AudioBuffer<float>& buffer, int first, juce::Random& random)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float tone =
+            0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * (first + i) / sampleRate);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, tone + 0.2f * (random.nextFloat() * 2.0f - 1.0f));
+    }
+}
+
 /** Two seconds of noise over a low sine through the plug-in, a note held from 0.1 s to 1.2 s. */
 Rendered render (LoadedFormat& plugin, const AttackScene& scene)
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
     auto instance = plugin.load (sampleRate, blockSize);
     if (instance == nullptr)
         return {};
@@ -351,17 +368,10 @@ Rendered render (LoadedFormat& plugin, const AttackScene& scene)
     juce::Random random (7);
     Rendered result;
     juce::AudioBuffer<float> buffer (2, blockSize);
-    const int noteOn = 4800, noteOff = 57600;
-    for (int block = 0; block < 96000 / blockSize; ++block)
+    for (int block = 0; block < sceneLength / blockSize; ++block)
     {
         const int first = block * blockSize;
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const float tone = 0.3f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 *
-                                                       (first + i) / sampleRate);
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, i, tone + 0.2f * (random.nextFloat() * 2.0f - 1.0f));
-        }
+        fillSceneInput (buffer, first, random);
 
         juce::MidiBuffer midi;
         if (scene.noteNumber >= 0)
@@ -388,11 +398,86 @@ Rendered render (LoadedFormat& plugin, const AttackScene& scene)
     instance->releaseResources();
     return result;
 }
+
+/** The same scene through the CLAP module in our own CLAP host: the transport as a CLAP host
+    sends it with every block, the note as CLAP note events. */
+Rendered renderClap (const AttackScene& scene)
+{
+    claphost::ClapInstance instance;
+    for (const auto& [name, value] : scene.parameters)
+    {
+        const auto parameter = instance.parameter (name);
+        EXPECT_TRUE (parameter.has_value()) << name;
+        if (parameter)
+            instance.setParameter (parameter->id, value);
+    }
+    instance.flushParameters();
+    instance.activate (sampleRate, blockSize);
+
+    RollingPlayHead playHead (120.0, sampleRate, scene.startBeat);
+    const auto fixedPoint = [] (double x) { return (int64_t)std::llround (x * 2147483648.0); };
+
+    juce::Random random (7);
+    Rendered result;
+    juce::AudioBuffer<float> input (2, blockSize), output (2, blockSize);
+    for (int block = 0; block < sceneLength / blockSize; ++block)
+    {
+        const int first = block * blockSize;
+        fillSceneInput (input, first, random);
+
+        if (scene.noteNumber >= 0)
+        {
+            if (noteOn >= first && noteOn < first + blockSize)
+                instance.noteOn ((uint32_t)(noteOn - first), (int16_t)scene.noteNumber, 110.0 / 127.0);
+            if (noteOff >= first && noteOff < first + blockSize)
+                instance.noteOff ((uint32_t)(noteOff - first), (int16_t)scene.noteNumber);
+        }
+
+        const auto position = *playHead.getPosition();
+        claphost::Transport transport;
+        transport.playing = position.getIsPlaying();
+        transport.tempo = *position.getBpm();
+        transport.songPosBeats = fixedPoint (*position.getPpqPosition());
+        transport.songPosSeconds = fixedPoint (*position.getTimeInSeconds());
+        transport.barStart = fixedPoint (*position.getPpqPositionOfLastBarStart());
+        transport.barNumber = (int32_t)*position.getBarCount();
+
+        const float* in[2]{input.getReadPointer (0), input.getReadPointer (1)};
+        float* out[2]{output.getWritePointer (0), output.getWritePointer (1)};
+        instance.process (in, out, blockSize, transport);
+        playHead.sample += blockSize;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            result.output.insert (result.output.end(), out[ch], out[ch] + blockSize);
+            result.changedTheSound = result.changedTheSound ||
+                                     std::memcmp (out[ch], in[ch], sizeof (float) * (size_t)blockSize) != 0;
+        }
+    }
+    return result;
+}
+
+/** Where two renders of a scene differ: how many samples, and the first. */
+::testing::AssertionResult sameSound (const Rendered& actual, const Rendered& expected)
+{
+    if (actual.output.size() != expected.output.size() || actual.output.empty())
+        return ::testing::AssertionFailure()
+               << actual.output.size() << " samples instead of " << expected.output.size();
+    size_t differing = 0, first = actual.output.size();
+    for (size_t i = 0; i < actual.output.size(); ++i)
+        if (std::memcmp (&actual.output[i], &expected.output[i], sizeof (float)) != 0)
+            if (differing++ == 0)
+                first = i;
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " samples differ, the first at sample " << first % (size_t)sceneLength
+           << " of channel " << first / (size_t)sceneLength;
+}
 } // namespace
 
-// The same input, parameters, notes and host transport through both formats: the LV2 must sound
-// exactly like the VST3, attacks, grid and Auto included.
-TEST (FormatsAgree, TheLv2SoundsExactlyLikeTheVst3)
+// The same input, parameters, notes and host transport through every format: the LV2 and the CLAP
+// must sound exactly like the VST3, attacks, grid and Auto included.
+TEST (FormatsAgree, TheLv2AndTheClapSoundExactlyLikeTheVst3)
 {
     auto& vst3 = LoadedFormat::get ("VST3");
     auto& lv2 = LoadedFormat::get ("LV2");
@@ -415,20 +500,9 @@ TEST (FormatsAgree, TheLv2SoundsExactlyLikeTheVst3)
     {
         SCOPED_TRACE (scene.name);
         const auto vst3Render = render (vst3, scene);
-        const auto lv2Render = render (lv2, scene);
         EXPECT_TRUE (vst3Render.changedTheSound) << "the scene starts no attack";
-        const auto& fromVst3 = vst3Render.output;
-        const auto& fromLv2 = lv2Render.output;
-        ASSERT_EQ (fromVst3.size(), fromLv2.size());
-        ASSERT_FALSE (fromVst3.empty());
-
-        size_t differing = 0, first = fromVst3.size();
-        for (size_t i = 0; i < fromVst3.size(); ++i)
-            if (std::memcmp (&fromVst3[i], &fromLv2[i], sizeof (float)) != 0)
-                if (differing++ == 0)
-                    first = i;
-        EXPECT_EQ (differing, 0u) << "first difference at sample " << first % 96000 << " of channel "
-                                  << first / 96000;
+        EXPECT_TRUE (sameSound (render (lv2, scene), vst3Render)) << "LV2";
+        EXPECT_TRUE (sameSound (renderClap (scene), vst3Render)) << "CLAP";
     }
 }
 
