@@ -81,3 +81,11 @@ if(UNIX AND NOT APPLE)
     target_link_options(VelnTesso_CLAP PRIVATE "LINKER:--version-script=${exports_map}")
     set_property(TARGET VelnTesso_CLAP APPEND PROPERTY LINK_DEPENDS "${exports_map}")
 endif()
+
+# install_clap copies the built plug-in into the per-user CLAP folder (~/.clap), beside
+# install_vst3 and install_lv2; run by the set-up script.
+add_custom_target(install_clap
+    COMMAND ${CMAKE_COMMAND} -E make_directory "$ENV{HOME}/.clap"
+    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:VelnTesso_CLAP>" "$ENV{HOME}/.clap/"
+    DEPENDS VelnTesso_CLAP
+    VERBATIM)

@@ -11,6 +11,9 @@ install(DIRECTORY "${CMAKE_BINARY_DIR}/VelnTesso_artefacts/$<CONFIG>/VST3/VELN T
 install(DIRECTORY "${CMAKE_BINARY_DIR}/VelnTesso_artefacts/$<CONFIG>/LV2/VELN Tesso.lv2"
     DESTINATION "lib/lv2" USE_SOURCE_PERMISSIONS)
 
+# A CLAP is a single file; Linux CLAP hosts look in ~/.clap and /usr/lib/clap.
+install(PROGRAMS "$<TARGET_FILE:VelnTesso_CLAP>" DESTINATION "lib/clap")
+
 # A shell-friendly command name for the standalone application.
 install(PROGRAMS "$<TARGET_FILE:VelnTesso_Standalone>" DESTINATION bin RENAME "${VELN_COMMAND_NAME}")
 
@@ -46,7 +49,7 @@ install(FILES "${VELN_ICON_SOURCE}" DESTINATION share/icons/hicolor/scalable/app
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         foreach(binary \"bin/${VELN_COMMAND_NAME}\" \"lib/vst3/VELN Tesso.vst3/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux/VELN Tesso.so\"
-                \"lib/lv2/VELN Tesso.lv2/libVELN Tesso.so\")
+                \"lib/lv2/VELN Tesso.lv2/libVELN Tesso.so\" \"lib/clap/VELN Tesso.clap\")
             execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
@@ -70,6 +73,11 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging
 install(FILES "${PROJECT_SOURCE_DIR}/docs/manual.md" DESTINATION "${VELN_DOC_DIR}/docs")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION "${VELN_DOC_DIR}/docs")
 install(FILES "${VELN_JUCE_DIR}/LICENSE.md" DESTINATION "${VELN_DOC_DIR}" RENAME "LICENSE.JUCE.md")
+# The CLAP is built on the vendored CLAP SDK, its helpers and the JUCE community's CLAP wrapper.
+install(FILES "${VELN_CLAP_SDK_DIR}/LICENSE" DESTINATION "${VELN_DOC_DIR}" RENAME "LICENSE.CLAP")
+install(FILES "${VELN_CLAP_HELPERS_DIR}/LICENSE" DESTINATION "${VELN_DOC_DIR}" RENAME "LICENSE.clap-helpers")
+install(FILES "${VELN_CLAP_WRAPPER_DIR}/LICENSE.md" DESTINATION "${VELN_DOC_DIR}"
+    RENAME "LICENSE.clap-juce-extensions.md")
 if(EXISTS "${VELN_JUCE_DIR}/debian/copyright")
     install(FILES "${VELN_JUCE_DIR}/debian/copyright" DESTINATION "${VELN_DOC_DIR}" RENAME "copyright.JUCE")
 endif()

@@ -6,13 +6,13 @@ set(CPACK_PACKAGE_VENDOR "Orvane Audio")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Audio effect that flies slices of sound past your head")
 set(CPACK_PACKAGE_DESCRIPTION
-    "VELN Tesso is a real-time stereo audio effect, as VST3 and LV2 plug-ins\n"
-    "and a standalone application. Outside an attack it passes the sound through\n"
-    "untouched. During an attack it cuts the moving part of the sound into\n"
-    "tempo-synced passes that fly past or around the listener's head, with\n"
-    "Doppler, distance filtering, shaped air noise, and speaker panning or a\n"
-    "binaural head model for headphones. The render tool veln-render runs the\n"
-    "effect offline, from a WAV file to a WAV file.")
+    "VELN Tesso is a real-time stereo audio effect, as VST3, LV2 and CLAP\n"
+    "plug-ins and a standalone application. Outside an attack it passes the\n"
+    "sound through untouched. During an attack it cuts the moving part of the\n"
+    "sound into tempo-synced passes that fly past or around the listener's\n"
+    "head, with Doppler, distance filtering, shaped air noise, and speaker\n"
+    "panning or a binaural head model for headphones. The render tool\n"
+    "veln-render runs the effect offline, from a WAV file to a WAV file.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_CONTACT "Orvane Audio <packages@orvane.invalid>")
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CMAKE_SYSTEM_PROCESSOR}")

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the tarball from a build tree, checks their metadata and file
 # lists, runs lintian and desktop-file-validate, then unpacks the .deb into a temporary root (never
-# the machine's own folders) and loads the VST3 and the LV2 from there through the host tests,
-# the LV2 bundle test and, when given, the LV2 tests on the reference host library.
+# the machine's own folders) and loads the VST3, the LV2 and the CLAP from there through the host
+# tests, the LV2 bundle test and, when given, the LV2 tests on the reference host library and the
+# CLAP tests on our own CLAP host.
 # Usage: package_test.sh <project root> <build folder> <plugin_host_tests> <version> [<lv2_lilv_tests>]
+#        [<clap_host_tests>]
 set -euo pipefail
 root=$(cd "${1:?project root}" && pwd)
 build=$(cd "${2:?build folder}" && pwd)
 host_tests=${3:?plugin_host_tests}
 version=${4:?version}
 lilv_tests=${5:-}
+clap_tests=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -31,7 +34,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 # (Each output is read whole before it is searched: with pipefail, a grep -q that stops reading
 # early would fail the writer with a broken pipe now and then.)
-grep -q "VST3 and LV2" <<<"$(field Description)" || fail "the description does not say what it is"
+grep -q "VST3, LV2 and CLAP" <<<"$(field Description)" || fail "the description does not say what it is"
 # Runtime dependencies come from the binaries: the libraries they link.
 for library in libc6 libfreetype6 libasound2 libpng16-16; do
     grep -q "$library" <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
@@ -45,6 +48,10 @@ for expected in \
     "/usr/lib/lv2/VELN Tesso.lv2/libVELN Tesso.so" \
     "/usr/lib/lv2/VELN Tesso.lv2/manifest.ttl" \
     "/usr/lib/lv2/VELN Tesso.lv2/dsp.ttl" \
+    "/usr/lib/clap/VELN Tesso.clap" \
+    "/usr/share/doc/veln-tesso/LICENSE.CLAP" \
+    "/usr/share/doc/veln-tesso/LICENSE.clap-helpers" \
+    "/usr/share/doc/veln-tesso/LICENSE.clap-juce-extensions.md" \
     "/usr/share/applications/veln-tesso.desktop" \
     "/usr/share/icons/hicolor/48x48/apps/veln-tesso.png" \
     "/usr/share/icons/hicolor/256x256/apps/veln-tesso.png" \
@@ -62,6 +69,9 @@ fi
 tarball_files=$(tar -tzf "$tgz")
 grep -q "bin/veln-tesso$" <<<"$tarball_files" || fail "the tarball lacks bin/veln-tesso"
 grep -q "bin/veln-render$" <<<"$tarball_files" || fail "the tarball lacks bin/veln-render"
+grep -q "lib/clap/VELN Tesso.clap$" <<<"$tarball_files" || fail "the tarball lacks lib/clap/VELN Tesso.clap"
+grep -q "share/doc/veln-tesso/LICENSE.clap-juce-extensions.md$" <<<"$tarball_files" ||
+    fail "the tarball lacks the CLAP wrapper's licence"
 # The typefaces compiled into the standalone: their licences beside it in both packages, and a
 # Files: stanza each in the copyright file whose licence has its text there.
 fonts=0
@@ -90,6 +100,7 @@ grep -q "^E:" "$work/lintian.txt" && fail "lintian reports errors"
 dpkg-deb -x "$deb" "$work/root"
 export VELN_VST3_BUNDLE="$work/root/usr/lib/vst3/VELN Tesso.vst3"
 export VELN_LV2_BUNDLE="$work/root/usr/lib/lv2/VELN Tesso.lv2"
+export VELN_CLAP_MODULE="$work/root/usr/lib/clap/VELN Tesso.clap"
 HOME="$work/home" "$host_tests" --gtest_brief=1 > "$work/host.log" 2>&1 ||
     { cat "$work/host.log"; fail "the packaged plug-ins failed the host tests"; }
 tail -1 "$work/host.log"
@@ -98,6 +109,11 @@ if [ -n "$lilv_tests" ]; then
     HOME="$work/home" "$lilv_tests" --gtest_brief=1 > "$work/lilv.log" 2>&1 ||
         { cat "$work/lilv.log"; fail "the packaged LV2 failed the tests on the reference host library"; }
     tail -1 "$work/lilv.log"
+fi
+if [ -n "$clap_tests" ]; then
+    HOME="$work/home" "$clap_tests" --gtest_brief=1 > "$work/clap.log" 2>&1 ||
+        { cat "$work/clap.log"; fail "the packaged CLAP failed the tests on our CLAP host"; }
+    tail -1 "$work/clap.log"
 fi
 
 # The desktop entry starts the packaged command.
@@ -120,5 +136,5 @@ env -u DISPLAY HOME="$work/home" "$work/root/usr/bin/veln-render" -q --bars 1 -o
     fail "the packaged veln-render does not run"
 [ "$(head -c 4 "$work/packaged.wav" 2> /dev/null)" = RIFF ] || fail "the packaged veln-render wrote no WAV"
 
-[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry, documentation links, the unpacked VST3 and LV2 and the render tool"
+[ $status -eq 0 ] && echo "OK: package metadata, files, lintian, desktop entry, documentation links, the unpacked VST3, LV2 and CLAP and the render tool"
 exit $status
