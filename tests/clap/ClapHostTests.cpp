@@ -369,7 +369,9 @@ TEST (ClapPlugin, TheFactoryDescribesOneStereoEffectWithItsPorts)
     EXPECT_TRUE (notes[0].supportedDialects & claphost::flags::dialectMidi);
     EXPECT_TRUE (plugin.notePorts (false).empty());
 
+    // The window, embedded through X11 as on Linux hosts, at its designed size.
     EXPECT_TRUE (plugin.hasGui ("x11"));
+    EXPECT_EQ (plugin.guiSize ("x11"), std::optional (std::pair (900u, 490u)));
 }
 
 TEST (ClapPlugin, ParametersAsTheVst3ShowsThem)

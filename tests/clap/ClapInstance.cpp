@@ -294,6 +294,19 @@ bool ClapInstance::hasGui (const char* api) const
     return impl->gui != nullptr && impl->gui->is_api_supported (impl->plugin, api, false);
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> ClapInstance::guiSize (const char* api)
+{
+    auto& d = *impl;
+    if (d.gui == nullptr || !d.gui->create (d.plugin, api, false))
+        return std::nullopt;
+    uint32_t width = 0, height = 0;
+    const bool sized = d.gui->get_size (d.plugin, &width, &height);
+    d.gui->destroy (d.plugin);
+    if (!sized)
+        return std::nullopt;
+    return std::pair (width, height);
+}
+
 void ClapInstance::activate (double sampleRate, uint32_t maxBlock)
 {
     auto& d = *impl;

@@ -92,6 +92,9 @@ public:
     std::vector<AudioPortInfo> audioPorts (bool input) const;
     std::vector<NotePortInfo> notePorts (bool input) const;
     bool hasGui (const char* api) const;
+    /** Creates the plug-in's embedded window for the windowing API, reads its size and destroys
+        it again; nothing when the plug-in could not create it. */
+    std::optional<std::pair<uint32_t, uint32_t>> guiSize (const char* api);
 
     /** Activates for the rate and the largest block and starts processing. */
     void activate (double sampleRate, uint32_t maxBlock);
