@@ -92,8 +92,19 @@ include(cmake/ClapPlugin.cmake)
 
 # The standalone application class is ours; only the standalone target compiles it, so the
 # shared code (and every other deliverable) stays as it is.
-target_sources(VelnTesso_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/source/processor/standalone/VelnStandaloneApp.cpp")
+file(GLOB VELN_STANDALONE_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/processor/standalone/*.cpp")
+target_sources(VelnTesso_Standalone PRIVATE ${VELN_STANDALONE_SOURCES})
 target_compile_definitions(VelnTesso_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
+# On Linux the standalone offers JACK beside ALSA, and follows the JACK transport. Both the class
+# library's device layer and our own client load the JACK library at run time, so the program
+# still starts where JACK is absent; only the headers are needed to build. The flag is set on the
+# device layer's one file, so nothing else of the class library is built again.
+if(UNIX AND NOT APPLE)
+    set_source_files_properties("${VELN_JUCE_DIR}/modules/juce_audio_devices/juce_audio_devices.cpp"
+        TARGET_DIRECTORY VelnTesso PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+    target_compile_definitions(VelnTesso_Standalone PRIVATE VELN_JACK=1)
+endif()
 
 # The typefaces' licences travel with both deliverables: inside the VST3 bundle's resources,
 # and next to the standalone program.

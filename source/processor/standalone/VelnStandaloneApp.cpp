@@ -10,6 +10,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "VelnPluginHolder.h"
+
 #include <iostream>
 #include <utility>
 
@@ -88,9 +90,8 @@ public:
         if (!canWrite (properties.getUserSettings()->getFile()))
             reportUnsavedSettings();
 
-        auto holder = std::make_unique<juce::StandalonePluginHolder> (
-            properties.getUserSettings(), false, juce::String(), nullptr,
-            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+        std::unique_ptr<juce::StandalonePluginHolder> holder =
+            std::make_unique<veln::VelnPluginHolder> (properties.getUserSettings());
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
