@@ -1,17 +1,17 @@
 #include "AirGenerator.h"
+#include "Pi.h"
 
 #include <algorithm>
 
 void AirGenerator::prepareAir (double sampleRate)
 {
-    constexpr double pi = 3.14159265358979323846;
-    const double envelopeG = std::tan (pi * std::min (0.45 * sampleRate, 40.0) / sampleRate);
+    const double envelopeG = std::tan (maths::pi * std::min (0.45 * sampleRate, 40.0) / sampleRate);
 
     for (std::size_t i = 0; i < numBands; ++i)
     {
         const double lo = bandLow ((int)i), hi = bandLow ((int)i + 1);
         const double centre = std::sqrt (lo * hi);
-        const double g = std::tan (pi * std::clamp (centre, 10.0, 0.45 * sampleRate) / sampleRate);
+        const double g = std::tan (maths::pi * std::clamp (centre, 10.0, 0.45 * sampleRate) / sampleRate);
 
         // The bandwidth keeps the band's own ratio even where the centre had to be clamped.
         const double k = (hi - lo) / centre;

@@ -1,4 +1,5 @@
 #include "PassEngine.h"
+#include "Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ constexpr double fadeSeconds = 0.01;
 void setCrossover (std::array<SvfSection, 4>& sections, double hz, double sampleRate) noexcept
 {
     const double cutoff = std::clamp (hz, 10.0, 0.45 * sampleRate);
-    const double g = std::tan (3.14159265358979323846 * cutoff / sampleRate);
+    const double g = std::tan (maths::pi * cutoff / sampleRate);
     for (auto& section : sections)
         section.setCoefficients (g, butterworthDamping);
 }

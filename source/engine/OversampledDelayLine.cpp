@@ -1,4 +1,5 @@
 #include "OversampledDelayLine.h"
+#include "Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@ double besselI0 (double x) noexcept
 template<std::size_t pairs>
 void designHalfBand (std::array<double, pairs>& taps, double beta) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
     const double halfWidth = 2.0 * (double)pairs;
     double total = 0.0;
 
@@ -35,7 +35,7 @@ void designHalfBand (std::array<double, pairs>& taps, double beta) noexcept
         const double u = t / halfWidth;
         const double window = besselI0 (beta * std::sqrt (1.0 - u * u)) / besselI0 (beta);
         const double sign = i % 2 == 1 ? 1.0 : -1.0;
-        taps[i - 1] = sign * 2.0 / (pi * t) * window;
+        taps[i - 1] = sign * 2.0 / (maths::pi * t) * window;
         total += 2.0 * taps[i - 1];
     }
 

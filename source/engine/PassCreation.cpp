@@ -1,5 +1,6 @@
 #include "PassEngine.h"
 #include "PassGeometry.h"
+#include "Pi.h"
 #include "SplitMix64.h"
 
 #include <algorithm>
@@ -7,12 +8,11 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr int whirlwind = 2, graze = 3;
 
 double degrees (double value) noexcept
 {
-    return value * pi / 180.0;
+    return value * maths::pi / 180.0;
 }
 } // namespace
 
@@ -165,7 +165,7 @@ void PassEngine::startVoice (PassVoice& voice, int32_t serial, int64_t gridSampl
         ear->airBandpass.clear();
         ear->shadowState = 0.0;
         ear->smoothState = 0.0;
-        ear->smoothCoef = std::exp (-2.0 * pi * 3000.0 / sampleRate);
+        ear->smoothCoef = std::exp (-2.0 * maths::pi * 3000.0 / sampleRate);
         ear->itdSamples = 0.0;
         ear->rearShelf = 1.0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PassRecords.h"
+#include "Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,17 +56,16 @@ inline double dopplerDelay (const PassVoice& voice, double r, bool approaching) 
     last sample of the pass; a pass that begins part-way also fades in from where it begins. */
 inline double passEnvelope (const PassPath& path, int64_t d) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
 
-    double e = d < path.fadeIn ? 0.5 - 0.5 * std::cos (pi * (double)d / path.fadeIn) : 1.0;
+    double e = d < path.fadeIn ? 0.5 - 0.5 * std::cos (maths::pi * (double)d / path.fadeIn) : 1.0;
 
     const int64_t remaining = path.total - d;
     if (remaining <= path.fadeOut)
-        e *= 0.5 + 0.5 * std::cos (pi * (double)(path.fadeOut - remaining + 1) / path.fadeOut);
+        e *= 0.5 + 0.5 * std::cos (maths::pi * (double)(path.fadeOut - remaining + 1) / path.fadeOut);
 
     // Before its first rendered sample the pass did not sound at all.
     if (const int64_t sinceLateStart = d - path.lateStart; sinceLateStart < path.lateFade)
-        e *= 0.5 - 0.5 * std::cos (pi * (double)std::max<int64_t> (sinceLateStart, 0) / path.lateFade);
+        e *= 0.5 - 0.5 * std::cos (maths::pi * (double)std::max<int64_t> (sinceLateStart, 0) / path.lateFade);
 
     return e;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pi.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,7 @@ struct SvfSection
     void setSvf (double f, double q, double fs) noexcept
     {
         const double clamped = std::clamp (f, 10.0, 0.45 * fs);
-        setCoefficients (std::tan (3.14159265358979323846 * clamped / fs), 1.0 / q);
+        setCoefficients (std::tan (maths::pi * clamped / fs), 1.0 / q);
     }
 
     void step (double u) noexcept

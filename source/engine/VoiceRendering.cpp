@@ -2,6 +2,7 @@
 #include "PassEngine.h"
 #include "PassGeometry.h"
 #include "PassRun.h"
+#include "Pi.h"
 #include "VoiceFilterRamps.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 /** One ear's view of the pass: the Doppler-delayed sound through its distance low-pass, plus the
     air noise through its band-pass. Both come from the oversampled lines, which are complete
@@ -108,7 +108,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
                 const double v = ((m - sm) * ear.rearShelf + sm) * voice.rearGain;
 
                 // Constant-power pan by the lateral position, the same sound in both channels.
-                const double phi = (run.lateral[k] + 1.0) * pi / 4.0;
+                const double phi = (run.lateral[k] + 1.0) * maths::pi / 4.0;
                 wetL[i] += (float)(std::cos (phi) * v);
                 wetR[i] += (float)(std::sin (phi) * v);
             }

@@ -1,11 +1,12 @@
 #include "AirGenerator.h"
 #include "EngineTestSupport.h"
+#include "Pi.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using maths::pi;
 
 double rms (const std::vector<double>& v, size_t from, size_t to)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PassEngine.h"
+#include "Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,7 @@ inline std::vector<float> testSine (size_t length, double hz, double sampleRate,
 {
     std::vector<float> out (length);
     for (size_t i = 0; i < length; ++i)
-        out[i] = (float)(amplitude * std::sin (2.0 * 3.14159265358979323846 * hz * (double)i / sampleRate));
+        out[i] = (float)(amplitude * std::sin (2.0 * maths::pi * hz * (double)i / sampleRate));
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ struct HeldRender
     12 cm), Blade and Shuriken cross in front at Distance; each ±10 % and ±8°. */
 const char* pathShape (const LaunchedPass& p)
 {
-    const double degrees = std::abs (p.angle) * 180.0 / 3.14159265358979323846;
+    const double degrees = std::abs (p.angle) * 180.0 / maths::pi;
     if (p.distance >= 0.45 && p.distance <= 0.55)
         return "circle";
     if (p.distance >= 0.135 && p.distance <= 0.165 && degrees >= 82.0 && degrees <= 98.0)

@@ -1,10 +1,11 @@
 #include "EngineTestSupport.h"
+#include "Pi.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using maths::pi;
 constexpr int slice = 0, duck = 1, layer = 2;
 
 /** The mixer alone, fed with buffers a test fills by hand. */

@@ -1,12 +1,13 @@
 #include "EngineTestSupport.h"
 #include "PassGeometry.h"
+#include "Pi.h"
 #include "SplitMix64.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using maths::pi;
 constexpr int blade = 0, shuriken = 1, whirlwind = 2, graze = 3;
 
 struct PassMaker

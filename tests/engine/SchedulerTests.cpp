@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +120,7 @@ TEST (AttackScheduler, WhirlwindCompletesATurnAndAHoldGoesOn)
             EXPECT_EQ (driver.passes[i].gridSample, 6000 * (int64_t)(i + 1));
             EXPECT_EQ (driver.passes[i].direction, 1);
             const double baseDegrees = (double)(i % 8) * 45.0;
-            EXPECT_NEAR (driver.passes[i].angle * 180.0 / 3.14159265358979323846, baseDegrees, 8.0)
-                << "pass " << i;
+            EXPECT_NEAR (driver.passes[i].angle * 180.0 / maths::pi, baseDegrees, 8.0) << "pass " << i;
         }
     }
 }

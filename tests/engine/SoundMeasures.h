@@ -4,6 +4,8 @@
 // and buzz, the level of one tone. Written from the textbook definitions, independent of the
 // engine's own filters, so that a test's threshold never comes from the code under test.
 
+#include "Pi.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -12,7 +14,7 @@
 
 namespace sound
 {
-constexpr double pi = 3.14159265358979323846;
+using maths::pi;
 
 inline double toDb (double amplitude)
 {

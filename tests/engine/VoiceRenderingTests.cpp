@@ -1,11 +1,12 @@
 #include "EngineTestSupport.h"
 #include "PassGeometry.h"
+#include "Pi.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using maths::pi;
 
 /** A single voice reading a delay line full of DC, rendered block by block. */
 struct SingleVoice

@@ -1,10 +1,11 @@
 #include "DemoSignal.h"
+#include "Pi.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 2.0 * maths::pi;
 
 void addKick (juce::AudioBuffer<float>& out, int start, double fs)
 {

@@ -1,4 +1,5 @@
 #include "PassGeometry.h"
+#include "Pi.h"
 #include "PlotPanels.h"
 #include "PlotStyle.h"
 
@@ -13,7 +14,6 @@ juce::String number (double value)
     return SvgWriter::number (value);
 }
 
-constexpr double pi = 3.14159265358979323846;
 constexpr int segmentsPerPass = 48;
 constexpr size_t mostLabelledPasses = 16;
 
@@ -234,7 +234,7 @@ void drawPass (SvgWriter& svg, const TopViewScale& scale, const TracedPass& pass
 
 juce::String angleText (double radians)
 {
-    const int degrees = juce::roundToInt (std::remainder (radians * 180.0 / pi, 360.0));
+    const int degrees = juce::roundToInt (std::remainder (radians * 180.0 / maths::pi, 360.0));
     return (degrees > 0 ? "+" : "") + juce::String (degrees) + juce::String::fromUTF8 ("\xc2\xb0");
 }
 
