@@ -6,7 +6,12 @@
 namespace
 {
 constexpr int maxGridLines = 1024;
-constexpr int shuriken = 1, whirlwind = 2;
+
+/** The type a trigger asked for, or the parameter's where it asked for none. */
+AttackType orParameter (AttackType type, const EngineSettings& settings) noexcept
+{
+    return type != AttackType::fromParameter ? type : settings.attack;
+}
 } // namespace
 
 void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& transport, double start,
@@ -15,10 +20,10 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
     const double rate = std::max (settings.rateBeats, 1.0 / 64.0);
     const double stepSeconds = rate * samplesPerBeat / sampleRate;
 
-    int gridType = settings.attack;
+    AttackType gridType = settings.attack;
     if (inAttack)
         gridType = heldGridType (settings, events, numEvents);
-    else if (pending && pendingAttack >= 0)
+    else if (pending && pendingAttack != AttackType::fromParameter)
         gridType = pendingAttack;
 
     // A note that asks for another type than the parameter's, arriving while nothing runs or
@@ -26,8 +31,8 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
     // start it had the parameter held that type all along, neither late nor already begun.
     bool switchedByNote = false;
     if (!inAttack && !pending)
-        if (const int requested = requestedAttack (events, numEvents);
-            requested >= 0 && requested != gridType)
+        if (const AttackType requested = requestedAttack (events, numEvents);
+            requested != AttackType::fromParameter && requested != gridType)
         {
             gridType = requested;
             switchedByNote = true;
@@ -78,7 +83,7 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
         if (phrase && !prevPhrase)
         {
             pending = true;
-            pendingAttack = -1;
+            pendingAttack = AttackType::fromParameter;
             pendingIntensity = 100.0f / 127.0f;
         }
         prevPhrase = phrase;
@@ -95,15 +100,15 @@ void PassEngine::schedule (const EngineSettings& settings, const TransportInfo& 
             }
 
             inAttack = true;
-            currentAttack = pendingAttack >= 0 ? pendingAttack : settings.attack;
+            currentAttack = orParameter (pendingAttack, settings);
             currentIntensity = attackIntensity = pendingIntensity;
             passCount = 0;
-            tapPasses = currentAttack == shuriken    ? std::max (settings.hits, 1)
-                        : currentAttack == whirlwind ? 8
-                                                     : 1;
+            tapPasses = currentAttack == AttackType::shuriken    ? std::max (settings.hits, 1)
+                        : currentAttack == AttackType::whirlwind ? 8
+                                                                 : 1;
             attackCounter += 1;
             pending = false;
-            pendingAttack = -1;
+            pendingAttack = AttackType::fromParameter;
         }
 
         if (sustain || passCount < tapPasses)
@@ -146,7 +151,7 @@ void PassEngine::consumeEvents (const AttackEvent* events, int numEvents, int up
             if (hold)
             {
                 leadByNote = event.kind == AttackEvent::noteLeads;
-                leadAttack = leadByNote ? event.attack : -1;
+                leadAttack = leadByNote ? event.attack : AttackType::fromParameter;
                 leadIntensity = event.intensity;
             }
             continue;
@@ -165,7 +170,7 @@ void PassEngine::consumeEvents (const AttackEvent* events, int numEvents, int up
     }
 }
 
-int PassEngine::requestedAttack (const AttackEvent* events, int numEvents) const noexcept
+AttackType PassEngine::requestedAttack (const AttackEvent* events, int numEvents) const noexcept
 {
     // The first event of the sub-block that will request an attack (see consumeEvents).
     bool held = hold;
@@ -175,18 +180,18 @@ int PassEngine::requestedAttack (const AttackEvent* events, int numEvents) const
             return events[i].attack;
         held = events[i].on;
     }
-    return -1;
+    return AttackType::fromParameter;
 }
 
-int PassEngine::heldGridType (const EngineSettings& settings, const AttackEvent* events,
-                              int numEvents) const noexcept
+AttackType PassEngine::heldGridType (const EngineSettings& settings, const AttackEvent* events,
+                                     int numEvents) const noexcept
 {
     // A running attack places its lines for the type they will play: while it is held, that of
     // whoever leads the hold once this sub-block's events are in, so that a pass of a type with
     // a longer approach, chosen here, can still start whole within the sub-block.
     bool held = hold;
-    int32_t lead = leadAttack;
-    int type = held ? (lead >= 0 ? lead : settings.attack) : currentAttack;
+    AttackType lead = leadAttack;
+    AttackType type = held ? orParameter (lead, settings) : currentAttack;
     for (int i = eventIndex; i < numEvents; ++i)
     {
         const auto& event = events[i];
@@ -198,24 +203,24 @@ int PassEngine::heldGridType (const EngineSettings& settings, const AttackEvent*
         }
         else if (held)
         {
-            lead = event.kind == AttackEvent::noteLeads ? event.attack : -1;
+            lead = event.kind == AttackEvent::noteLeads ? event.attack : AttackType::fromParameter;
         }
 
         if (held)
-            type = lead >= 0 ? lead : settings.attack;
+            type = orParameter (lead, settings);
     }
     return type;
 }
 
 void PassEngine::playHeldLine (int64_t gridSample, double stepSeconds, const EngineSettings& settings)
 {
-    const int type = leadAttack >= 0 ? leadAttack : settings.attack;
+    const AttackType type = orParameter (leadAttack, settings);
 
     if (type != currentAttack)
     {
         // A change that comes after this line's pass of the new type had to begin, while the pass
         // of the type playing now can still begin whole, takes the next line.
-        const auto passStart = [&] (int attack)
+        const auto passStart = [&] (AttackType attack)
         {
             const double passLen = passSeconds (attack, settings.length, stepSeconds);
             return gridSample - std::max<int64_t> (1, std::llround ((0.5 + 0.3 * settings.sharpness) *

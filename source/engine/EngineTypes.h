@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoundChoices.h"
+
 #include <cstdint>
 
 /** A trigger edge handed from block processing to the engine. */
@@ -14,9 +16,9 @@ struct AttackEvent
         padLeads   // during a hold, no note is held any more: the pad or Continuous plays on
     };
 
-    int32_t offset = 0;  // sample index within the block, later within the sub-block
-    bool on = false;     // true = a hold begins, false = it ends
-    int32_t attack = -1; // 0 Blade, 1 Shuriken, 2 Whirlwind, 3 Graze; -1 = the "attack" parameter
+    int32_t offset = 0; // sample index within the block, later within the sub-block
+    bool on = false;    // true = a hold begins, false = it ends
+    AttackType attack = AttackType::fromParameter;
     float intensity = 100.0f / 127.0f;
     Kind kind = holdEdge;
     bool byNote = false; // a hold that begins: a note began it, not the pad or Continuous
@@ -25,7 +27,7 @@ struct AttackEvent
 /** The sound parameters, read once per block. */
 struct EngineSettings
 {
-    int32_t attack = 1;
+    AttackType attack = AttackType::shuriken;
     double rateBeats = 0.25;
     int32_t hits = 3;
     int32_t autoMode = 0;
@@ -36,8 +38,8 @@ struct EngineSettings
     double sharpness = 0.7;
     double air = 0.5;
     double distance = 0.3;
-    int32_t blend = 0;
-    int32_t output = 0;
+    BlendMode blend = BlendMode::slice;
+    OutputMode output = OutputMode::speakers;
     double lowHoldHz = 120.0;
     double mix = 1.0;
 };

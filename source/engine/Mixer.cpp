@@ -8,7 +8,6 @@ namespace
 constexpr double duckDepth = 0.64518661;        // 1 - 10^(-9/20): -9 dB under a full pass
 constexpr double limiterThreshold = 0.70794578; // -3 dBFS
 constexpr double limiterKnee = 0.18330516;      // reaches the -1 dBFS ceiling
-constexpr int slice = 0, duck = 1;
 
 double towards (double value, double target, double step) noexcept
 {
@@ -64,8 +63,8 @@ void PassEngine::mix (float* left, float* right, int n, const EngineSettings& se
         return;
     }
 
-    const bool sliceMode = settings.blend == slice;
-    const bool duckMode = settings.blend == duck;
+    const bool sliceMode = settings.blend == BlendMode::slice;
+    const bool duckMode = settings.blend == BlendMode::duck;
 
     for (int i = 0; i < n; ++i)
     {

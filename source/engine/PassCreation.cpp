@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int whirlwind = 2, graze = 3;
 
 double degrees (double value) noexcept
 {
@@ -16,10 +15,10 @@ double degrees (double value) noexcept
 }
 } // namespace
 
-double PassEngine::passSeconds (int attack, double length, double stepSeconds)
+double PassEngine::passSeconds (AttackType attack, double length, double stepSeconds)
 {
     double v = length * stepSeconds;
-    if (attack == graze)
+    if (attack == AttackType::graze)
         v *= 1.4;
     return std::clamp (v, 0.03, 0.3);
 }
@@ -48,14 +47,14 @@ PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const E
     double closest = settings.distance;
     double baseAngle = 0.0;
 
-    if (currentAttack == whirlwind)
+    if (currentAttack == AttackType::whirlwind)
     {
         // Eight straight passes, each tangent to a circle, make one turn around the head.
         closest = settings.distance * 5.0 / 3.0;
         baseAngle = (passNo % 8) * 45.0;
         p.direction = 1;
     }
-    else if (currentAttack == graze)
+    else if (currentAttack == AttackType::graze)
     {
         // Front to back along the right ear, then along the left.
         closest = std::max (settings.distance * 0.5, 0.12);
@@ -79,7 +78,7 @@ PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const E
     const double db = velocityDb + settings.intensityDb + 2.0 * u2 - 1.0;
     p.gain = std::pow (10.0, db / 20.0);
 
-    if (settings.blend == 0)
+    if (settings.blend == BlendMode::slice)
     {
         // Slice removes the sound it replaces, so the pass must be at least as loud as that
         // sound over the time it takes.

@@ -51,7 +51,7 @@ void PassEngine::reset()
     tempo = 120.0;
     internalBeat = lastStart = lastEnd = 0.0;
     synced = hold = pending = prevPhrase = inAttack = attackFlag = false;
-    pendingAttack = -1;
+    pendingAttack = AttackType::fromParameter;
     pendingIntensity = 100.0f / 127.0f;
     attackCounter = passCount = 0;
     limiterAmount = duckLevel = sliceAmount = 0.0;

@@ -31,15 +31,15 @@ public:
     void schedule (const EngineSettings& settings, const TransportInfo& transport, double start,
                    double samplesPerBeat, int n, const AttackEvent* events, int numEvents);
     void consumeEvents (const AttackEvent* events, int numEvents, int upTo);
-    int requestedAttack (const AttackEvent* events, int numEvents) const noexcept;
-    int heldGridType (const EngineSettings& settings, const AttackEvent* events,
-                      int numEvents) const noexcept;
+    AttackType requestedAttack (const AttackEvent* events, int numEvents) const noexcept;
+    AttackType heldGridType (const EngineSettings& settings, const AttackEvent* events,
+                             int numEvents) const noexcept;
     void playHeldLine (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
     void writeAttackFlags (bool value, int upTo, int n);
     void launchPass (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
 
     // Pass creation (PassCreation.cpp)
-    static double passSeconds (int attack, double length, double stepSeconds);
+    static double passSeconds (AttackType attack, double length, double stepSeconds);
     PassParams makePass (int64_t gridSample, double stepSeconds, const EngineSettings& settings) const;
     static PassPath computePath (const PassParams& params, double sampleRate);
     void startVoice (PassVoice& voice, int32_t serial, int64_t gridSample, double stepSeconds,
@@ -147,11 +147,11 @@ public:
     bool hold = false;
     bool pending = false;
     bool prevPhrase = false;
-    int32_t pendingAttack = -1;
+    AttackType pendingAttack = AttackType::fromParameter;
     float pendingIntensity = 100.0f / 127.0f;
     bool inAttack = false;
     bool attackFlag = false;
-    int32_t currentAttack = 1;
+    AttackType currentAttack = AttackType::shuriken;
     float currentIntensity = 100.0f / 127.0f;
     int32_t attackCounter = 0;
     int32_t passCount = 0;
@@ -159,10 +159,10 @@ public:
     int32_t passSerial = 0;
 
     // Who plays the lines of a hold (AttackScheduler.cpp): the most recently pressed note still
-    // held, with its type (-1 = the parameter's) and intensity; with no note held, the pad or
+    // held, with its type (fromParameter = the parameter's) and intensity; with no note held, the pad or
     // Continuous, with the parameter's type and the intensity the running attack started with.
     bool leadByNote = false;
-    int32_t leadAttack = -1;
+    AttackType leadAttack = AttackType::fromParameter;
     float leadIntensity = 100.0f / 127.0f;
     float attackIntensity = 100.0f / 127.0f; // the intensity the running attack started with
 

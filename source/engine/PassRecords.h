@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoundChoices.h"
 #include "SvfSection.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct PassParams
     double doppler = 2.5; // semitones
     double sharpness = 0.7;
     double colour = 0.5;
-    int32_t output = 0; // 0 Speakers, 1 Phones
+    OutputMode output = OutputMode::speakers;
 };
 
 /** The straight path of a pass past the head, in the form the renderer walks it. */

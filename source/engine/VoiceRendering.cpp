@@ -33,7 +33,7 @@ double PassEngine::readCubic (const float* line, int64_t mask, double position) 
 
 void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
 {
-    const bool phones = voice.params.output == 1;
+    const bool phones = voice.params.output == OutputMode::headphones;
     const int64_t first = std::max<int64_t> (voice.passStart - blockStart, 0);
     if (first >= n)
         return;

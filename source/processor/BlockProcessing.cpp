@@ -38,7 +38,7 @@ void VelnProcessor::reset()
 EngineSettings VelnProcessor::readSettings() const noexcept
 {
     EngineSettings s;
-    s.attack = std::clamp (truncated (attackParam), 0, 3);
+    s.attack = clampedChoice (truncated (attackParam), AttackType::blade, AttackType::graze);
     s.rateBeats = rateBeatsTable[std::clamp (truncated (rateParam), 0, 5)];
     s.hits = truncated (hitsParam);
     s.autoMode = std::clamp (truncated (autoParam), 0, 2);
@@ -49,8 +49,8 @@ EngineSettings VelnProcessor::readSettings() const noexcept
     s.sharpness = widened (sharpnessParam) / 100.0;
     s.air = widened (airParam) / 100.0;
     s.distance = widened (distanceParam) / 100.0;
-    s.blend = std::clamp (truncated (blendParam), 0, 2);
-    s.output = std::clamp (truncated (outputParam), 0, 1);
+    s.blend = clampedChoice (truncated (blendParam), BlendMode::slice, BlendMode::layer);
+    s.output = clampedChoice (truncated (outputParam), OutputMode::speakers, OutputMode::headphones);
     s.lowHoldHz = widened (lowHoldParam);
     s.mix = widened (mixParam) / 100.0;
     return s;
@@ -203,7 +203,8 @@ void VelnProcessor::publishDisplayValues() noexcept
     }
 
     // The type first, so a window that sees the attack also sees what it is.
-    playingAttack.exchange ((uint8_t)std::clamp (engine.currentAttack, 0, 3));
+    playingAttack.exchange (
+        clampedChoice (choiceIndex (engine.currentAttack), AttackType::blade, AttackType::graze));
     attackActive.exchange (engine.attackFlag ? 1 : 0);
     hostSync.exchange (engine.synced ? 1 : 0);
     displayTempo.exchange (engine.tempo);

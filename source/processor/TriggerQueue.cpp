@@ -9,9 +9,10 @@ int keyIndex (int channel, int noteNumber) noexcept
 
 /** Notes 60 to 63 play Blade, Shuriken, Whirlwind and Graze; every other note the "attack"
     parameter's type. */
-int attackOfNote (int noteNumber) noexcept
+AttackType attackOfNote (int noteNumber) noexcept
 {
-    return (noteNumber >= 60 && noteNumber <= 63) ? noteNumber - 60 : -1;
+    return (noteNumber >= 60 && noteNumber <= 63) ? static_cast<AttackType> (noteNumber - 60)
+                                                  : AttackType::fromParameter;
 }
 } // namespace
 
@@ -33,7 +34,7 @@ void TriggerQueue::setPadOn (bool padOn) noexcept
     const bool hold = padOn || heldNotes > 0;
     if (hold != holdState)
     {
-        push ({0, hold, -1, padIntensity});
+        push ({0, hold, AttackType::fromParameter, padIntensity});
         holdState = hold;
     }
 }
@@ -88,7 +89,7 @@ void TriggerQueue::afterRelease (int offset, bool leadReleased) noexcept
 
     if (!lastPadOn && heldNotes == 0)
     {
-        push ({offset, false, -1, 0.0f});
+        push ({offset, false, AttackType::fromParameter, 0.0f});
         holdState = false;
     }
     else if (leadReleased)
@@ -122,7 +123,7 @@ void TriggerQueue::releaseKey (int key) noexcept
 AttackEvent TriggerQueue::leadEvent (int offset) const noexcept
 {
     if (newestKey == noKey)
-        return {offset, true, -1, padIntensity, AttackEvent::padLeads, false};
+        return {offset, true, AttackType::fromParameter, padIntensity, AttackEvent::padLeads, false};
 
     return {offset,
             true,

@@ -22,8 +22,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelnProcessor::createParamet
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
+    // The choices of "attack", "blend" and "output" in the order of their codes.
     layout.add (std::make_unique<Choice> (pid ("attack"), "Attack",
-                                          juce::StringArray{"Blade", "Shuriken", "Whirlwind", "Graze"}, 3));
+                                          juce::StringArray{"Blade", "Shuriken", "Whirlwind", "Graze"},
+                                          choiceIndex (AttackType::graze)));
     layout.add (std::make_unique<Choice> (
         pid ("rate"), "Rate", juce::StringArray{"1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32"}, 2));
     layout.add (std::make_unique<juce::AudioParameterInt> (pid ("hits"), "Hits", 2, 8, 3));
@@ -44,10 +46,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelnProcessor::createParamet
         std::make_unique<Float> (pid ("air"), "Air", Range (0.0f, 100.0f, 1.0f), 24.0f, withUnit ("%", 0)));
     layout.add (std::make_unique<Float> (pid ("distance"), "Distance", Range (10.0f, 100.0f, 1.0f), 30.0f,
                                          withUnit ("cm", 0)));
-    layout.add (
-        std::make_unique<Choice> (pid ("blend"), "Blend", juce::StringArray{"Slice", "Duck", "Layer"}, 0));
-    layout.add (
-        std::make_unique<Choice> (pid ("output"), "Output", juce::StringArray{"Speakers", "Headphones"}, 1));
+    layout.add (std::make_unique<Choice> (pid ("blend"), "Blend", juce::StringArray{"Slice", "Duck", "Layer"},
+                                          choiceIndex (BlendMode::slice)));
+    layout.add (std::make_unique<Choice> (pid ("output"), "Output",
+                                          juce::StringArray{"Speakers", "Headphones"},
+                                          choiceIndex (OutputMode::headphones)));
 
     auto lowHoldAttributes =
         juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (

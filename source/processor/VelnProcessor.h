@@ -102,9 +102,9 @@ public:
     // Published for the window at the end of every block.
     std::array<PublishedPassView, 8> passView;
     std::atomic<uint8_t> attackActive{0};
-    /** The type of the attack in progress (0 Blade to 3 Graze): a MIDI note plays its own type,
-        which may differ from the "attack" parameter's. Meaningful while attackActive is set. */
-    std::atomic<uint8_t> playingAttack{0};
+    /** The type of the attack in progress: a MIDI note plays its own type, which may differ from
+        the "attack" parameter's. Meaningful while attackActive is set. */
+    std::atomic<AttackType> playingAttack{AttackType::blade};
     std::atomic<uint8_t> hostSync{0};
     std::atomic<double> displayTempo{120.0};
 

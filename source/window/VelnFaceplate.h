@@ -381,7 +381,8 @@ private:
         if (!active)
             return attack->getCurrentValueAsText();
 
-        return attack->getText (attack->convertTo0to1 ((float)processor.playingAttack.load()), 0);
+        return attack->getText (attack->convertTo0to1 ((float)choiceIndex (processor.playingAttack.load())),
+                                0);
     }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnFaceplate)

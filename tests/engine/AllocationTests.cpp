@@ -75,10 +75,12 @@ TEST (EngineAllocation, RenderNeverAllocates)
     engine.prepare (48000.0, blockSize);
 
     auto left = testNoise (blockSize, 51), right = testNoise (blockSize, 52);
-    const AttackEvent events[] = {{10, true, 2, 1.0f}, {20, false, -1, 0.0f}, {30, true, 1, 0.5f}};
+    const AttackEvent events[] = {{10, true, AttackType::whirlwind, 1.0f},
+                                  {20, false, AttackType::fromParameter, 0.0f},
+                                  {30, true, AttackType::shuriken, 0.5f}};
 
     EngineSettings settings;
-    settings.output = 1;
+    settings.output = OutputMode::headphones;
     settings.air = 1.0;
     settings.lowHoldHz = 120.0;
     settings.rateBeats = 0.125;
@@ -90,8 +92,8 @@ TEST (EngineAllocation, RenderNeverAllocates)
         TransportInfo transport;
         transport.synced = true;
         transport.ppqPosition = block * blockSize / 24000.0;
-        settings.output = (block / 100) % 2;
-        settings.blend = (block / 50) % 3;
+        settings.output = (OutputMode)((block / 100) % 2);
+        settings.blend = (BlendMode)((block / 50) % 3);
         const int numEvents = block == 0 ? 2 : block == 100 ? 1 : 0;
         engine.render (left.data(), right.data(), blockSize, settings, transport,
                        block == 100 ? events + 2 : events, numEvents);

@@ -18,13 +18,13 @@ constexpr double sampleRate = 48000.0;
     Colour and Sharpness, Speakers, no air, Layer, Low Hold off. */
 EngineSettings longPasses (double doppler)
 {
-    EngineSettings s = sixteenths (1);
+    EngineSettings s = sixteenths (AttackType::shuriken);
     s.rateBeats = 1.0;
     s.length = 1.0;
     s.colour = 0.25;
     s.sharpness = 0.4;
     s.air = 0.0;
-    s.output = 0;
+    s.output = OutputMode::speakers;
     s.doppler = doppler;
     return s;
 }

@@ -15,7 +15,7 @@ struct TimedEvent
 {
     int64_t sample = 0;
     bool on = true;
-    int32_t attack = -1;
+    AttackType attack = AttackType::fromParameter;
     float intensity = 100.0f / 127.0f;
     AttackEvent::Kind kind = AttackEvent::holdEdge;
     bool byNote = false;
@@ -34,14 +34,14 @@ struct HostTimeline
 
 /** Rate 1/16, Layer, Low Hold off: at 120 bpm and 48 kHz a beat is 24,000 samples, a sixteenth
     6,000. */
-inline EngineSettings sixteenths (int32_t attack)
+inline EngineSettings sixteenths (AttackType attack)
 {
     EngineSettings s;
     s.attack = attack;
     s.rateBeats = 0.25;
     s.length = 0.8;
     s.sharpness = 0.4;
-    s.blend = 2;
+    s.blend = BlendMode::layer;
     s.lowHoldHz = 0.0;
     return s;
 }
@@ -51,7 +51,7 @@ inline EngineSettings sixteenths (int32_t attack)
 inline EngineSettings defaultSoundWithoutAir()
 {
     EngineSettings s;
-    s.attack = 3;
+    s.attack = AttackType::graze;
     s.rateBeats = 1.0 / 3.0;
     s.hits = 3;
     s.length = 0.8;
@@ -61,8 +61,8 @@ inline EngineSettings defaultSoundWithoutAir()
     s.sharpness = 0.4;
     s.air = 0.0;
     s.distance = 0.3;
-    s.blend = 0;
-    s.output = 1;
+    s.blend = BlendMode::slice;
+    s.output = OutputMode::headphones;
     s.lowHoldHz = 0.0;
     s.mix = 1.0;
     return s;
@@ -162,7 +162,7 @@ struct EngineDriver
 /** 48 kHz at 120 bpm, Rate 1/8T: a grid line every 8,000 samples. Length 80 % and Sharpness 40 %
     give Blade passes an approach of 0.62 × 6,400 = 3,968 samples and Graze passes (1.4 times as
     long) 0.62 × 8,960 = 5,555. Slice, Low Hold off. */
-inline EngineSettings tripletEighths (int attack, int hits = 3)
+inline EngineSettings tripletEighths (AttackType attack, int hits = 3)
 {
     EngineSettings s;
     s.attack = attack;
@@ -170,7 +170,7 @@ inline EngineSettings tripletEighths (int attack, int hits = 3)
     s.length = 0.8;
     s.sharpness = 0.4;
     s.hits = hits;
-    s.blend = 0;
+    s.blend = BlendMode::slice;
     s.lowHoldHz = 0.0;
     return s;
 }

@@ -21,14 +21,14 @@ const RateAndBlock ratesAndBlocks[] = {
 struct MixSettings
 {
     const char* name;
-    int blend;
+    BlendMode blend;
     double lowHoldHz, mix;
 };
 
 const MixSettings mixSettings[] = {
-    {"Slice, Low Hold 120 Hz, Mix 50 %", 0, 120.0, 0.5},
-    {"Duck, Low Hold off, Mix 0 %", 1, 0.0, 0.0},
-    {"Layer, Low Hold 300 Hz, Mix 100 %", 2, 300.0, 1.0},
+    {"Slice, Low Hold 120 Hz, Mix 50 %", BlendMode::slice, 120.0, 0.5},
+    {"Duck, Low Hold off, Mix 0 %", BlendMode::duck, 0.0, 0.0},
+    {"Layer, Low Hold 300 Hz, Mix 100 %", BlendMode::layer, 300.0, 1.0},
 };
 
 /** Attacks of every kind in both output modes, with everything switched on. */
@@ -37,11 +37,11 @@ std::vector<float> busyScenario (double sampleRate, int blockSize, PassEngine* r
     EngineDriver driver (sampleRate, blockSize);
     if (reuse != nullptr)
         driver.engine = *reuse;
-    driver.settings.output = 1;
+    driver.settings.output = OutputMode::headphones;
     driver.settings.air = 1.0;
-    driver.settings.blend = 1;
+    driver.settings.blend = BlendMode::duck;
     driver.settings.lowHoldHz = 120.0;
-    driver.settings.attack = 0;
+    driver.settings.attack = AttackType::blade;
     driver.host.bpm = 128.0;
     driver.host.startPpq = 3.3;
 
@@ -49,11 +49,11 @@ std::vector<float> busyScenario (double sampleRate, int blockSize, PassEngine* r
     auto left = testNoise (length, 31), right = testNoise (length, 32);
     const auto s = [sampleRate] (double seconds) { return (int64_t)(seconds * sampleRate); };
     driver.run (left, right,
-                {{s (0.01), true, 2},
+                {{s (0.01), true, AttackType::whirlwind},
                  {s (0.02), false},
-                 {s (0.6), true, 1, 1.0f},
+                 {s (0.6), true, AttackType::shuriken, 1.0f},
                  {s (0.9), false},
-                 {s (1.2), true, 3},
+                 {s (1.2), true, AttackType::graze},
                  {s (1.5), false}});
     if (reuse != nullptr)
         *reuse = driver.engine;
@@ -88,17 +88,19 @@ TEST (EngineTransparency, AfterAnAttackTheOutputReturnsToTheInputBitForBit)
     struct Case
     {
         const char* name;
-        int blend;
+        BlendMode blend;
         double settleSeconds; // the mixer's ramps and the Duck follower's release
     };
-    const Case cases[] = {{"Slice", 0, 0.011}, {"Duck", 1, 0.25}, {"Layer", 2, 0.011}};
+    const Case cases[] = {{"Slice", BlendMode::slice, 0.011},
+                          {"Duck", BlendMode::duck, 0.25},
+                          {"Layer", BlendMode::layer, 0.011}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EngineDriver driver;
         driver.settings.blend = c.blend;
-        driver.settings.attack = 1;
+        driver.settings.attack = AttackType::shuriken;
         driver.settings.lowHoldHz = 120.0;
         driver.settings.mix = 0.5;
 

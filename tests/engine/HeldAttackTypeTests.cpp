@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int blade = 0, shuriken = 1, whirlwind = 2, graze = 3;
+using enum AttackType;
 constexpr float padIntensity = 100.0f / 127.0f;
 const char* const typeNames[] = {"Blade", "Shuriken", "Whirlwind", "Graze"};
 
@@ -22,7 +22,7 @@ const char* const typeNames[] = {"Blade", "Shuriken", "Whirlwind", "Graze"};
 struct TypedPass
 {
     LaunchedPass pass;
-    int attack = -1;
+    AttackType attack = fromParameter;
     float intensity = 0.0f;
     int64_t launchBlock = 0; // first sample of the host block that launched it
 };
@@ -35,7 +35,7 @@ struct HeldRender
     std::vector<TypedPass> passes;
     std::vector<float> left, right;
 
-    explicit HeldRender (int selector)
+    explicit HeldRender (AttackType selector)
     {
         driver.settings = sixteenths (selector);
         driver.afterBlock = [this] (int64_t blockStart, int)
@@ -97,7 +97,7 @@ const char* pathShape (const LaunchedPass& p)
     return "unknown";
 }
 
-const char* shapeOf (int attack)
+const char* shapeOf (AttackType attack)
 {
     return attack == whirlwind ? "circle" : attack == graze ? "beside an ear" : "across the front";
 }
@@ -112,12 +112,13 @@ void expectGainOf (const LaunchedPass& p, float intensity)
     EXPECT_LE (gainDb, db + 1.0 + 1e-9);
 }
 
-void expectPass (const HeldRender& r, int64_t gridSample, int attack, float intensity)
+void expectPass (const HeldRender& r, int64_t gridSample, AttackType attack, float intensity)
 {
     SCOPED_TRACE ("line at " + std::to_string (gridSample));
     const auto* p = r.at (gridSample);
     ASSERT_NE (p, nullptr);
-    EXPECT_EQ (p->attack, attack) << "plays " << typeNames[p->attack] << ", not " << typeNames[attack];
+    EXPECT_EQ (p->attack, attack) << "plays " << typeNames[choiceIndex (p->attack)] << ", not "
+                                  << typeNames[choiceIndex (attack)];
     EXPECT_STREQ (pathShape (p->pass), shapeOf (attack));
     EXPECT_FLOAT_EQ (p->intensity, intensity);
     expectGainOf (p->pass, intensity);
@@ -131,7 +132,7 @@ TEST (HeldAttackType, EveryHeldLinePlaysTheSelectorsType)
     struct Case
     {
         const char* name;
-        int newType;
+        AttackType newType;
         int64_t switchAt;     // a block boundary
         int64_t firstNewLine; // derived from the pass starts above
     };
@@ -173,8 +174,8 @@ TEST (HeldAttackType, ANoteDuringAHoldPlaysItsTypeAndVelocityUntilItsRelease)
     struct Case
     {
         const char* name;
-        int selector;
-        int noteType; // -1: a note outside 60 to 63
+        AttackType selector;
+        AttackType noteType; // fromParameter: a note outside 60 to 63
         float intensity;
         int64_t pressAt;
         std::vector<int64_t> noteLines; // the lines the note plays
@@ -188,7 +189,7 @@ TEST (HeldAttackType, ANoteDuringAHoldPlaysItsTypeAndVelocityUntilItsRelease)
         {"61 under Whirlwind", whirlwind, shuriken, 40.0f / 127.0f, 19000, from24000},
         {"62 under Blade", blade, whirlwind, 1.0f, 19000, from24000},
         {"63 under Whirlwind", whirlwind, graze, 64.0f / 127.0f, 19000, from24000},
-        {"a note outside the map", whirlwind, -1, 30.0f / 127.0f, 19000, from24000},
+        {"a note outside the map", whirlwind, fromParameter, 30.0f / 127.0f, 19000, from24000},
         // At 20,500 a Graze pass for the line at 24,000 would have begun already: Graze starts
         // one line later.
         {"63 too late for the next line", blade, graze, 1.0f, 20500, {30000, 36000, 42000}},
@@ -200,9 +201,9 @@ TEST (HeldAttackType, ANoteDuringAHoldPlaysItsTypeAndVelocityUntilItsRelease)
         HeldRender r (c.selector);
         r.run (80000, {{0, true},
                        {c.pressAt, true, c.noteType, c.intensity, AttackEvent::noteLeads, true},
-                       {43000, true, -1, padIntensity, AttackEvent::padLeads}});
+                       {43000, true, fromParameter, padIntensity, AttackEvent::padLeads}});
 
-        const int noteType = c.noteType >= 0 ? c.noteType : c.selector;
+        const AttackType noteType = c.noteType != fromParameter ? c.noteType : c.selector;
         for (int64_t line = 6000; line <= 72000; line += 6000)
         {
             const bool byNote = std::find (c.noteLines.begin(), c.noteLines.end(), line) != c.noteLines.end();
@@ -218,7 +219,7 @@ TEST (HeldAttackType, ANoteThatBeganTheHoldLeadsItUntilItsRelease)
     // with, and the selector's changes play on the pad's lines only.
     HeldRender r (blade);
     r.run (96000, {{19000, true, graze, 64.0f / 127.0f, AttackEvent::holdEdge, true},
-                   {43000, true, -1, padIntensity, AttackEvent::padLeads}});
+                   {43000, true, fromParameter, padIntensity, AttackEvent::padLeads}});
     r.driver.settings.attack = whirlwind;
     r.run (24000, {});
 

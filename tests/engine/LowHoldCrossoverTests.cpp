@@ -48,7 +48,7 @@ double butterworthComplementDb (double w)
 std::vector<double> delayLineContents (double sampleRate, double lowHoldHz, double toneHz, size_t length)
 {
     EngineDriver driver (sampleRate, 512);
-    driver.settings = sixteenths (1);
+    driver.settings = sixteenths (AttackType::shuriken);
     driver.settings.lowHoldHz = lowHoldHz;
 
     std::vector<double> line;
@@ -110,15 +110,15 @@ namespace
 EngineSettings unmovedPass (double lowHoldHz)
 {
     EngineSettings s;
-    s.attack = 0;
+    s.attack = AttackType::blade;
     s.rateBeats = 1.0;
     s.length = 1.0;
     s.sharpness = 0.0;
     s.doppler = 0.0;
     s.air = 0.0;
     s.colour = 0.0;
-    s.output = 0;
-    s.blend = 0;
+    s.output = OutputMode::speakers;
+    s.blend = BlendMode::slice;
     s.intensityDb = 0.0;
     s.lowHoldHz = lowHoldHz;
     return s;

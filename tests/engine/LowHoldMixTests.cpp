@@ -6,7 +6,7 @@
 namespace
 {
 using maths::pi;
-constexpr int slice = 0, duck = 1, layer = 2;
+using enum BlendMode;
 
 /** The mixer alone, fed with buffers a test fills by hand. */
 struct MixerBench
@@ -30,7 +30,7 @@ struct MixerBench
         }
     }
 
-    std::vector<float> mix (std::vector<float> dry, double mixValue, int blend)
+    std::vector<float> mix (std::vector<float> dry, double mixValue, BlendMode blend)
     {
         EngineSettings settings;
         settings.mix = mixValue;
@@ -145,7 +145,7 @@ TEST (Mixer, EachBlendAtFullSwing)
     struct Case
     {
         const char* name;
-        int blend;
+        BlendMode blend;
         float duckSource;
         double expectedShare; // how much of the moving part remains once the ramps have settled
     };

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int blade = 0, graze = 3;
+using enum AttackType;
 const char* const typeNames[] = {"Blade", "Shuriken", "Whirlwind", "Graze"};
 
 struct Render
@@ -20,7 +20,7 @@ struct Render
     std::vector<LaunchedPass> passes;
 };
 
-Render renderNote (int attackParameter, int note, int64_t at, int64_t length)
+Render renderNote (AttackType attackParameter, AttackType note, int64_t at, int64_t length)
 {
     EngineDriver driver;
     driver.settings = tripletEighths (attackParameter);
@@ -47,13 +47,13 @@ TEST (NoteType, ANoteSoundsTheSameWhicheverTypeTheParameterHeld)
     for (int note = 0; note < 4; ++note)
         for (int64_t at = 1500; at < 17500; at += 1009)
         {
-            const auto reference = renderNote (note, note, at, 80000);
+            const auto reference = renderNote ((AttackType)note, (AttackType)note, at, 80000);
             ASSERT_FALSE (reference.passes.empty());
             for (int parameter = 0; parameter < 4; ++parameter)
             {
                 if (parameter == note)
                     continue;
-                const auto r = renderNote (parameter, note, at, 80000);
+                const auto r = renderNote ((AttackType)parameter, (AttackType)note, at, 80000);
                 const auto where = std::string ("note ") + typeNames[note] + " at " + std::to_string (at) +
                                    " with the parameter at " + typeNames[parameter];
                 EXPECT_EQ (firstDifference (r.left, reference.left), -1) << where;
@@ -68,7 +68,8 @@ TEST (NoteType, TheAttackStartsWithItsPass)
     struct Case
     {
         const char* name;
-        int parameter, note;
+        AttackType parameter;
+        int note;
         int64_t at;
         int64_t expectedPassStart;
     };
@@ -85,7 +86,7 @@ TEST (NoteType, TheAttackStartsWithItsPass)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto r = renderNote (c.parameter, c.note - 60, c.at, 40000);
+        const auto r = renderNote (c.parameter, (AttackType)(c.note - 60), c.at, 40000);
         ASSERT_FALSE (r.passes.empty());
         EXPECT_EQ (r.passes.front().passStart, c.expectedPassStart);
         EXPECT_EQ (firstFlag (r.attackFlags), c.expectedPassStart);

@@ -122,7 +122,7 @@ TEST (PartWayPassStart, NoChangeDuringAnAttackClicksMoreThanTheRendersWithoutIt)
     auto shortest = [] (EngineSettings& s) { s.length = 0.2; };
     auto speakersAtQuarters = [] (EngineSettings& s)
     {
-        s.output = 0;
+        s.output = OutputMode::speakers;
         s.rateBeats = 1.0;
     };
 
@@ -141,8 +141,9 @@ TEST (PartWayPassStart, NoChangeDuringAnAttackClicksMoreThanTheRendersWithoutIt)
         {"Length 20 %, tempo 120 to 300 bpm", 4.94, shortest, shortest, 300.0},
         {"Host jumps forward into a pass", 4.37, none, none, 120.0, 9.2},
         {"Host jumps back into a pass", 4.37, none, none, 120.0, 1.85},
-        {"Attack Graze to Blade", 4.61, none, [] (EngineSettings& s) { s.attack = 0; }},
-        {"Attack Graze to Whirlwind", 4.61, none, [] (EngineSettings& s) { s.attack = 2; }},
+        {"Attack Graze to Blade", 4.61, none, [] (EngineSettings& s) { s.attack = AttackType::blade; }},
+        {"Attack Graze to Whirlwind", 4.61, none,
+         [] (EngineSettings& s) { s.attack = AttackType::whirlwind; }},
         {"Hits 3 to 8", 4.61, none, [] (EngineSettings& s) { s.hits = 8; }},
         {"Auto Off to 4 Bars", 4.61, none, [] (EngineSettings& s) { s.autoMode = 1; }},
         {"Intensity 6 to -12 dB", 4.61, none, [] (EngineSettings& s) { s.intensityDb = -12.0; }},
@@ -152,9 +153,10 @@ TEST (PartWayPassStart, NoChangeDuringAnAttackClicksMoreThanTheRendersWithoutIt)
         {"Air 0 to 100 %", 4.61, none, [] (EngineSettings& s) { s.air = 1.0; }},
         {"Distance 30 to 100 cm", 4.61, none, [] (EngineSettings& s) { s.distance = 1.0; }},
         {"Distance 30 to 10 cm", 4.61, none, [] (EngineSettings& s) { s.distance = 0.1; }},
-        {"Blend Slice to Duck", 4.8333, none, [] (EngineSettings& s) { s.blend = 1; }},
-        {"Blend Slice to Layer", 4.8333, none, [] (EngineSettings& s) { s.blend = 2; }},
-        {"Output Headphones to Speakers", 4.61, none, [] (EngineSettings& s) { s.output = 0; }},
+        {"Blend Slice to Duck", 4.8333, none, [] (EngineSettings& s) { s.blend = BlendMode::duck; }},
+        {"Blend Slice to Layer", 4.8333, none, [] (EngineSettings& s) { s.blend = BlendMode::layer; }},
+        {"Output Headphones to Speakers", 4.61, none,
+         [] (EngineSettings& s) { s.output = OutputMode::speakers; }},
         {"Mix 100 to 0 %", 4.61, none, [] (EngineSettings& s) { s.mix = 0.0; }},
     };
 

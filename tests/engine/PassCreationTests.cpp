@@ -8,7 +8,7 @@
 namespace
 {
 using maths::pi;
-constexpr int blade = 0, shuriken = 1, whirlwind = 2, graze = 3;
+using enum AttackType;
 
 struct PassMaker
 {
@@ -16,7 +16,7 @@ struct PassMaker
 
     PassMaker() { engine.prepare (48000.0, 512); }
 
-    PassParams make (int attack, int attackNumber, int passNumber, const EngineSettings& settings,
+    PassParams make (AttackType attack, int attackNumber, int passNumber, const EngineSettings& settings,
                      float intensity = 100.0f / 127.0f, double stepSeconds = 0.125)
     {
         engine.currentAttack = attack;
@@ -30,7 +30,7 @@ struct PassMaker
 EngineSettings layered()
 {
     EngineSettings s;
-    s.blend = 2;
+    s.blend = BlendMode::layer;
     return s;
 }
 
@@ -53,7 +53,7 @@ TEST (PassCreation, ShapesOfTheFourAttacks)
     struct Case
     {
         const char* name;
-        int attack;
+        AttackType attack;
         double distanceSetting;
         int passNumber;
         double closest; // before the ±10 % variation
@@ -150,11 +150,11 @@ TEST (PassCreation, SliceCompensationMakesThePassAsLoudAsWhatItReplaces)
         settings.intensityDb = 4.0; // needs a boost, but less than the cap
         settings.air = 0.3;
         const auto layer = maker.make (shuriken, 2, pass, settings);
-        settings.blend = 1;
+        settings.blend = BlendMode::duck;
         const auto duck = maker.make (shuriken, 2, pass, settings);
         EXPECT_EQ (layer.gain, duck.gain); // no compensation outside Slice
 
-        settings.blend = 0;
+        settings.blend = BlendMode::slice;
         const auto slice = maker.make (shuriken, 2, pass, settings);
 
         // The pass's energy per channel over its window, summed over every sample.
@@ -181,14 +181,14 @@ TEST (PassCreation, SliceCompensationMakesThePassAsLoudAsWhatItReplaces)
     auto quiet = layered();
     quiet.intensityDb = -12.0;
     const double quietLayer = maker.make (blade, 1, 0, quiet).gain;
-    quiet.blend = 0;
+    quiet.blend = BlendMode::slice;
     EXPECT_NEAR (maker.make (blade, 1, 0, quiet).gain / quietLayer, 2.81838293, 1e-12);
 
     auto loud = layered();
     loud.intensityDb = 6.0;
     loud.distance = 1.0;
     const double loudLayer = maker.make (blade, 1, 0, loud, 1.0f).gain;
-    loud.blend = 0;
+    loud.blend = BlendMode::slice;
     EXPECT_EQ (maker.make (blade, 1, 0, loud, 1.0f).gain, loudLayer);
 }
 
@@ -225,7 +225,7 @@ TEST (PassCreation, DopplerDelayGivesThePitchRatiosAtBothEnds)
 {
     struct Case
     {
-        int attack;
+        AttackType attack;
         double doppler, sharpness;
     };
     const Case cases[] = {{blade, 2.5, 0.7}, {whirlwind, 6.0, 0.0}, {graze, 1.0, 1.0}, {shuriken, 0.0, 0.5}};

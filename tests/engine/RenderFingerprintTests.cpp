@@ -12,7 +12,9 @@
 
 namespace
 {
-constexpr int blade = 0, shuriken = 1, whirlwind = 2, graze = 3;
+using enum AttackType;
+using enum BlendMode;
+using enum OutputMode;
 
 uint64_t fingerprint (const std::vector<float>& left, const std::vector<float>& right)
 {
@@ -31,7 +33,8 @@ uint64_t fingerprint (const std::vector<float>& left, const std::vector<float>& 
     return hash;
 }
 
-EngineSettings soundOf (int attack, double rateBeats, int blend, int output, double lowHoldHz)
+EngineSettings soundOf (AttackType attack, double rateBeats, BlendMode blend, OutputMode output,
+                        double lowHoldHz)
 {
     EngineSettings s;
     s.attack = attack;
@@ -108,14 +111,14 @@ TEST (RenderFingerprint, AttacksThatKeepTheirTypeRenderAsBefore)
 {
     auto ownClock = playing (133.0);
     ownClock.synced = false;
-    auto autoIn34 = soundOf (graze, 1.0 / 6.0, 1, 1, 0.0);
+    auto autoIn34 = soundOf (graze, 1.0 / 6.0, duck, headphones, 0.0);
     autoIn34.autoMode = 1;
 
     const Scenario scenarios[] = {
         {"Shuriken: pad tap, own-type note, hold; 1/16, Slice, Speakers",
          48000.0,
          512,
-         soundOf (shuriken, 0.25, 0, 0, 120.0),
+         soundOf (shuriken, 0.25, slice, speakers, 120.0),
          playing (120.0),
          {{96000,
            0.0,
@@ -129,21 +132,21 @@ TEST (RenderFingerprint, AttacksThatKeepTheirTypeRenderAsBefore)
         {"Graze: own-type notes at 1/8T, Duck, Headphones",
          44100.0,
          256,
-         soundOf (graze, 1.0 / 3.0, 1, 1, 0.0),
+         soundOf (graze, 1.0 / 3.0, duck, headphones, 0.0),
          playing (97.0),
          {{88200, 0.5, {{2148, true, graze, 0.5f}, {2300, false}, {40000, true}, {80000, false}}}},
          0xefb9e4bda9f5a3bdull},
         {"Whirlwind at 1/16T, Layer, Low Hold 150",
          96000.0,
          1024,
-         soundOf (whirlwind, 1.0 / 6.0, 2, 1, 150.0),
+         soundOf (whirlwind, 1.0 / 6.0, layer, headphones, 150.0),
          playing (140.0),
          {{192000, 3.25, {{5000, true, whirlwind, 0.8f}, {5050, false}, {100000, true}, {101000, false}}}},
          0xce7ad858f9767712ull},
         {"Blade held across a loop back by one bar and by one beat",
          48000.0,
          480,
-         soundOf (blade, 0.5, 0, 0, 0.0),
+         soundOf (blade, 0.5, slice, speakers, 0.0),
          playing (120.0),
          {{120000, 0.0, {{0, true}}}, {48000, 1.0}, {48000, 2.0}},
          0x767ad6a29bd7a245ull},
@@ -157,7 +160,7 @@ TEST (RenderFingerprint, AttacksThatKeepTheirTypeRenderAsBefore)
         {"Shuriken on the engine's own clock",
          48000.0,
          333,
-         soundOf (shuriken, 0.125, 0, 0, 0.0),
+         soundOf (shuriken, 0.125, slice, speakers, 0.0),
          ownClock,
          {{72000, 0.0, {{10, true}, {20, false}, {40000, true, shuriken}, {41000, false}}}},
          0x6900931c7759d90cull},

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int shuriken = 1, whirlwind = 2;
+using enum AttackType;
 
 struct Positions
 {
@@ -25,7 +25,7 @@ const Positions roundings[] = {{"rounded to 1/1920 beat", 1.0 / 1920.0},
 struct Session
 {
     const char* name;
-    int attack;
+    AttackType attack;
     std::vector<TimedEvent> events;
     int64_t length;
     double loopBackBeats = 0.0; // > 0: the host jumps back this far at the middle
@@ -60,11 +60,11 @@ TEST (RoundedPositions, PassesLandOnTheSameLinesAsWithExactPositions)
 {
     const Session sessions[] = {
         // Continuous: a hold from the start; one pass per grid line, 24 in four seconds.
-        {"held for four seconds", 3, {{0, true}}, 192000},
+        {"held for four seconds", graze, {{0, true}}, 192000},
         {"a Shuriken tap of five", shuriken, {{1000, true}, {1100, false}}, 60000},
         {"a Whirlwind tap of eight", whirlwind, {{1000, true}, {1100, false}}, 96000},
-        {"held across a loop back by one bar", 0, {{0, true}}, 192000, 4.0},
-        {"held across a loop back by one beat", 0, {{0, true}}, 192000, 1.0},
+        {"held across a loop back by one bar", blade, {{0, true}}, 192000, 4.0},
+        {"held across a loop back by one beat", blade, {{0, true}}, 192000, 1.0},
     };
 
     for (const auto& s : sessions)
@@ -120,7 +120,7 @@ TEST (RoundedPositions, AJumpBackBeyondATickStillStartsTheGridOver)
     for (const auto& c : cases)
     {
         EngineDriver driver (48000.0, 500);
-        driver.settings = tripletEighths (0);
+        driver.settings = tripletEighths (blade);
         driver.runSilence (23000, {{0, true}});
         driver.host.startPpq -= c.backBeats;
         driver.runSilence (12000);

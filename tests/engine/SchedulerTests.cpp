@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int blade = 0, shuriken = 1, whirlwind = 2;
+using enum AttackType;
 
 std::vector<int64_t> gridSamples (const std::vector<LaunchedPass>& passes)
 {
@@ -15,7 +15,7 @@ std::vector<int64_t> gridSamples (const std::vector<LaunchedPass>& passes)
     return out;
 }
 
-std::vector<TimedEvent> tap (int64_t at, int32_t attack = -1)
+std::vector<TimedEvent> tap (int64_t at, AttackType attack = fromParameter)
 {
     return {{at, true, attack}, {at + 100, false}};
 }
@@ -61,14 +61,14 @@ TEST (AttackScheduler, PassLengthIsAShareOfTheStepWithinLimits)
 {
     struct Case
     {
-        int attack;
+        AttackType attack;
         double length, stepSeconds, expected;
     };
     const Case cases[] = {
         {blade, 0.8, 0.125, 0.1},
         {blade, 1.0, 1.0, 0.3},       // Rate 1/4 at 60 bpm
-        {3, 0.8, 0.125, 0.14},        // Graze is 1.4 times longer
-        {3, 1.0, 0.25, 0.3},          // ... before the clamp
+        {graze, 0.8, 0.125, 0.14},    // Graze is 1.4 times longer
+        {graze, 1.0, 0.25, 0.3},      // ... before the clamp
         {shuriken, 0.2, 0.0625, 0.03} // never shorter than 30 ms
     };
     for (const auto& c : cases)
@@ -290,7 +290,7 @@ TEST (AttackScheduler, TooManyGridLinesLeaveTheRestOfTheSubBlockButConsumeItsEve
     transport.bpm = 400.0;
     EngineSettings settings;
     settings.rateBeats = 0.001;
-    const AttackEvent press{150000, true, -1, 1.0f};
+    const AttackEvent press{150000, true, fromParameter, 1.0f};
     engine.render (left.data(), right.data(), 200000, settings, transport, &press, 1);
 
     EXPECT_TRUE (engine.hold);

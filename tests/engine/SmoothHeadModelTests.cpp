@@ -13,15 +13,15 @@
 
 namespace
 {
-constexpr int blade = 0, shuriken = 1, whirlwind = 2, graze = 3;
-constexpr int speakers = 0, headphones = 1;
+using enum AttackType;
+using enum OutputMode;
 
 struct Attack
 {
     const char* name;
-    int attack;
+    AttackType attack;
     double rateBeats;
-    int output;
+    OutputMode output;
 };
 
 /** An attack held from the first sample at 120 bpm: Slice, Low Hold off, no Doppler and no air,

@@ -11,7 +11,7 @@ namespace
 std::vector<int64_t> heldPassesFromBeatZero (double bpm, double sampleRate, int blockSize, double beats)
 {
     EngineDriver driver (sampleRate, blockSize);
-    driver.settings = sixteenths (0); // Blade, held throughout: a pass on every line
+    driver.settings = sixteenths (AttackType::blade); // held throughout: a pass on every line
     driver.host.bpm = bpm;
     driver.runSilence ((int64_t)std::llround (beats * sampleRate * 60.0 / bpm), {{0, true}});
 
@@ -71,7 +71,7 @@ TEST (TempoExtremes, AHostOutsideTheTempoRangeNeverPlaysAGridLineTwice)
     {
         SCOPED_TRACE (std::to_string (c.bpm) + " bpm in blocks of " + std::to_string (c.blockSize));
         EngineDriver driver (c.sampleRate, c.blockSize);
-        driver.settings = sixteenths (0); // Blade, held throughout: a pass on every line
+        driver.settings = sixteenths (AttackType::blade); // held throughout: a pass on every line
         driver.host.bpm = c.bpm;
         driver.host.startPpq = c.fromBeat;
         const double samplesPerBeat = c.sampleRate * 60.0 / c.bpm;

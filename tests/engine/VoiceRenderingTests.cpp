@@ -14,14 +14,14 @@ struct SingleVoice
     PassEngine engine;
     std::vector<double> left, right; // per pass sample d
 
-    SingleVoice (int attack, int output, double sharpness = 0.7)
+    SingleVoice (AttackType attack, OutputMode output, double sharpness = 0.7)
     {
         engine.prepare (48000.0, 512);
         std::fill (engine.sourceLine.begin(), engine.sourceLine.end(), 1.0f);
         std::fill (engine.sourceOversampled.samples.begin(), engine.sourceOversampled.samples.end(), 1.0f);
 
         EngineSettings settings;
-        settings.blend = 2;
+        settings.blend = BlendMode::layer;
         settings.air = 0.0;
         settings.output = output;
         settings.sharpness = sharpness;
@@ -110,7 +110,7 @@ TEST (VoiceRendering, EnvelopeStartsAndEndsAtZero)
 
 TEST (VoiceRendering, SpeakersPanKeepsConstantPowerAlongThePath)
 {
-    SingleVoice v (0, 0);
+    SingleVoice v (AttackType::blade, OutputMode::speakers);
     v.renderAll();
     const auto& voice = v.engine.voices[0];
     const auto& path = voice.path;
@@ -192,7 +192,7 @@ TEST (VoiceRendering, HeadModelByDirection)
 
 TEST (VoiceRendering, AtTheClosestPointTheFiltersSitAtTheirTop)
 {
-    SingleVoice v (1, 1);
+    SingleVoice v (AttackType::shuriken, OutputMode::headphones);
     auto& voice = v.engine.voices[0];
     const auto& path = voice.path;
     const double x = path.distance * path.sinAngle, y = path.distance * path.cosAngle;
@@ -213,8 +213,8 @@ TEST (VoiceRendering, AtTheClosestPointTheFiltersSitAtTheirTop)
 TEST (VoiceRendering, AVoiceStopsWhereItsPassEndsAndShowsItsLastSample)
 {
     EngineDriver driver;
-    driver.settings.attack = 0;
-    driver.settings.output = 1;
+    driver.settings.attack = AttackType::blade;
+    driver.settings.output = OutputMode::headphones;
     bool sawMiddle = false, sawEnd = false;
 
     driver.afterBlock = [&] (int64_t blockStart, int n)
@@ -256,8 +256,8 @@ TEST (VoiceRendering, AVoiceStopsWhereItsPassEndsAndShowsItsLastSample)
 TEST (VoiceRendering, PhonesPutAGrazeOnTheRightIntoTheRightEar)
 {
     EngineDriver driver;
-    driver.settings.attack = 3;
-    driver.settings.output = 1;
+    driver.settings.attack = AttackType::graze;
+    driver.settings.output = OutputMode::headphones;
     double leftEnergy = 0.0, rightEnergy = 0.0;
     driver.afterBlock = [&] (int64_t, int n)
     {
@@ -281,7 +281,7 @@ TEST (VoiceRendering, APassStartingPartWaySoundsTheSameWhateverTheSlotPlayedBefo
     // line at beat 10.125 is 600 samples away; at 1/32 and Length 100 % its pass started
     // 0.62 × 3,000 - 600 = 1,260 samples earlier, so it begins part-way, off the 16-sample
     // refresh grid, in the same slot.
-    auto render = [] (int firstAttack, int firstOutput, double firstColour)
+    auto render = [] (AttackType firstAttack, OutputMode firstOutput, double firstColour)
     {
         EngineDriver driver (48000.0, 500);
         driver.settings.attack = firstAttack;
@@ -291,8 +291,8 @@ TEST (VoiceRendering, APassStartingPartWaySoundsTheSameWhateverTheSlotPlayedBefo
         driver.run (left, right, {{100, true}, {200, false}});
 
         driver.settings = EngineSettings{};
-        driver.settings.attack = 0;
-        driver.settings.output = 1;
+        driver.settings.attack = AttackType::blade;
+        driver.settings.output = OutputMode::headphones;
         driver.settings.rateBeats = 0.125;
         driver.settings.length = 1.0;
         driver.settings.sharpness = 0.4;
@@ -306,9 +306,9 @@ TEST (VoiceRendering, APassStartingPartWaySoundsTheSameWhateverTheSlotPlayedBefo
         return left;
     };
 
-    const auto reference = render (0, 1, 0.0);
-    EXPECT_EQ (firstDifference (reference, render (3, 1, 1.0)), -1);
-    EXPECT_EQ (firstDifference (reference, render (1, 0, 0.5)), -1);
+    const auto reference = render (AttackType::blade, OutputMode::headphones, 0.0);
+    EXPECT_EQ (firstDifference (reference, render (AttackType::graze, OutputMode::headphones, 1.0)), -1);
+    EXPECT_EQ (firstDifference (reference, render (AttackType::shuriken, OutputMode::speakers, 0.5)), -1);
 }
 
 TEST (VoiceRendering, ArithmeticShortcutsStayWithinAFewUnitsInTheLastPlace)

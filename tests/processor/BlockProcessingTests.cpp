@@ -226,17 +226,17 @@ TEST (BlockProcessing, MidiBytesBecomeHoldEdges)
     ASSERT_EQ (e.size(), 4u);
     EXPECT_EQ (e[0].offset, 2);
     EXPECT_TRUE (e[0].on);
-    EXPECT_EQ (e[0].attack, 1);
+    EXPECT_EQ (e[0].attack, AttackType::shuriken);
     EXPECT_FLOAT_EQ (e[0].intensity, 1.0f);
     EXPECT_EQ (e[1].offset, 4);
     EXPECT_EQ (e[1].kind, AttackEvent::noteLeads);
-    EXPECT_EQ (e[1].attack, -1);
+    EXPECT_EQ (e[1].attack, AttackType::fromParameter);
     EXPECT_FLOAT_EQ (e[1].intensity, 90.0f / 127.0f);
     EXPECT_EQ (e[2].offset, 8);
     EXPECT_FALSE (e[2].on);
     EXPECT_EQ (e[3].offset, 63);
     EXPECT_TRUE (e[3].on);
-    EXPECT_EQ (e[3].attack, -1);
+    EXPECT_EQ (e[3].attack, AttackType::fromParameter);
     EXPECT_FLOAT_EQ (e[3].intensity, 50.0f / 127.0f);
 }
 

@@ -111,6 +111,44 @@ TEST (Parameters, ValueTexts)
     }
 }
 
+TEST (Parameters, ChoiceCodesNameTheIndicesSessionsStore)
+{
+    // Sessions and preset files store a choice's index. The index each choice has always been
+    // stored under must still name that choice, and the engine's code for it must be that index.
+    struct CodeCase
+    {
+        const char* id;
+        int stored;
+        const char* text;
+        int32_t code;
+    };
+    const CodeCase cases[] = {
+        {"attack", 0, "Blade", choiceIndex (AttackType::blade)},
+        {"attack", 1, "Shuriken", choiceIndex (AttackType::shuriken)},
+        {"attack", 2, "Whirlwind", choiceIndex (AttackType::whirlwind)},
+        {"attack", 3, "Graze", choiceIndex (AttackType::graze)},
+        {"blend", 0, "Slice", choiceIndex (BlendMode::slice)},
+        {"blend", 1, "Duck", choiceIndex (BlendMode::duck)},
+        {"blend", 2, "Layer", choiceIndex (BlendMode::layer)},
+        {"output", 0, "Speakers", choiceIndex (OutputMode::speakers)},
+        {"output", 1, "Headphones", choiceIndex (OutputMode::headphones)},
+    };
+
+    VelnProcessor p;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + c.text);
+        const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&param (p, c.id));
+        ASSERT_NE (choice, nullptr);
+        ASSERT_LT (c.stored, choice->choices.size());
+        EXPECT_EQ (choice->choices[c.stored], c.text);
+        EXPECT_EQ (c.code, c.stored);
+    }
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param (p, "attack")).choices.size(), 4);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param (p, "blend")).choices.size(), 3);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param (p, "output")).choices.size(), 2);
+}
+
 TEST (Parameters, HostValuesSnapToTheStep)
 {
     VelnProcessor p;

@@ -9,12 +9,14 @@
 
 namespace
 {
+using enum AttackType;
+
 std::vector<AttackEvent> events (const TriggerQueue& q)
 {
     return {q.queueData(), q.queueData() + q.size()};
 }
 
-void expectEvent (const AttackEvent& e, int offset, bool on, int attack, float intensity,
+void expectEvent (const AttackEvent& e, int offset, bool on, AttackType attack, float intensity,
                   AttackEvent::Kind kind = AttackEvent::holdEdge)
 {
     EXPECT_EQ (e.offset, offset);
@@ -38,10 +40,11 @@ TEST (TriggerQueue, NotesChooseTheAttackAndVelocityTheIntensity)
 {
     struct NoteCase
     {
-        int note, velocity, attack;
+        int note, velocity;
+        AttackType attack;
     };
-    const NoteCase cases[] = {{60, 127, 0}, {61, 64, 1},  {62, 1, 2},
-                              {63, 100, 3}, {64, 90, -1}, {59, 90, -1}};
+    const NoteCase cases[] = {{60, 127, blade}, {61, 64, shuriken},      {62, 1, whirlwind},
+                              {63, 100, graze}, {64, 90, fromParameter}, {59, 90, fromParameter}};
 
     for (const auto& c : cases)
     {
@@ -54,7 +57,7 @@ TEST (TriggerQueue, NotesChooseTheAttackAndVelocityTheIntensity)
         ASSERT_EQ (e.size(), 2u);
         expectEvent (e[0], 12, true, c.attack, (float)c.velocity / 127.0f);
         EXPECT_TRUE (e[0].byNote);
-        expectEvent (e[1], 40, false, -1, 0.0f);
+        expectEvent (e[1], 40, false, fromParameter, 0.0f);
     }
 }
 
@@ -67,13 +70,13 @@ TEST (TriggerQueue, PadAndNotesMakeOneHold)
     q.noteOff (10, 0, 61); // note released while the pad holds: the pad leads on
     const auto held = events (q);
     ASSERT_EQ (held.size(), 2u);
-    expectEvent (held[1], 10, true, -1, TriggerQueue::padIntensity, AttackEvent::padLeads);
+    expectEvent (held[1], 10, true, fromParameter, TriggerQueue::padIntensity, AttackEvent::padLeads);
 
     q.beginBlock();
     q.setPadOn (false);
     const auto e = events (q);
     ASSERT_EQ (e.size(), 1u);
-    expectEvent (e[0], 0, false, -1, TriggerQueue::padIntensity);
+    expectEvent (e[0], 0, false, fromParameter, TriggerQueue::padIntensity);
 }
 
 TEST (TriggerQueue, TheNewestHeldNoteLeadsTheHold)
@@ -88,7 +91,7 @@ TEST (TriggerQueue, TheNewestHeldNoteLeadsTheHold)
     {
         int offset;
         AttackEvent::Kind kind;
-        int attack;
+        AttackType attack;
         float intensity;
     };
     constexpr auto noteLeads = AttackEvent::noteLeads, padLeads = AttackEvent::padLeads,
@@ -105,45 +108,51 @@ TEST (TriggerQueue, TheNewestHeldNoteLeadsTheHold)
         {"the newest released first: the one before leads again",
          true,
          {{62, 127}, {63, 40}, {63, 0}, {62, 0}},
-         {{0, noteLeads, 2, 1.0f},
-          {1, noteLeads, 3, 40.0f / 127.0f},
-          {2, noteLeads, 2, 1.0f},
-          {3, padLeads, -1, pad}}},
+         {{0, noteLeads, whirlwind, 1.0f},
+          {1, noteLeads, graze, 40.0f / 127.0f},
+          {2, noteLeads, whirlwind, 1.0f},
+          {3, padLeads, fromParameter, pad}}},
         {"the older released first: the newest keeps leading",
          true,
          {{62, 127}, {63, 40}, {62, 0}, {63, 0}},
-         {{0, noteLeads, 2, 1.0f}, {1, noteLeads, 3, 40.0f / 127.0f}, {3, padLeads, -1, pad}}},
+         {{0, noteLeads, whirlwind, 1.0f},
+          {1, noteLeads, graze, 40.0f / 127.0f},
+          {3, padLeads, fromParameter, pad}}},
         {"three notes, the middle one released",
          true,
          {{60, 10}, {61, 20}, {62, 30}, {61, 0}, {62, 0}, {60, 0}},
-         {{0, noteLeads, 0, 10.0f / 127.0f},
-          {1, noteLeads, 1, 20.0f / 127.0f},
-          {2, noteLeads, 2, 30.0f / 127.0f},
-          {4, noteLeads, 0, 10.0f / 127.0f},
-          {5, padLeads, -1, pad}}},
+         {{0, noteLeads, blade, 10.0f / 127.0f},
+          {1, noteLeads, shuriken, 20.0f / 127.0f},
+          {2, noteLeads, whirlwind, 30.0f / 127.0f},
+          {4, noteLeads, blade, 10.0f / 127.0f},
+          {5, padLeads, fromParameter, pad}}},
         {"a note outside the map plays the selector's type at its velocity",
          true,
          {{70, 64}, {70, 0}},
-         {{0, noteLeads, -1, 64.0f / 127.0f}, {1, padLeads, -1, pad}}},
+         {{0, noteLeads, fromParameter, 64.0f / 127.0f}, {1, padLeads, fromParameter, pad}}},
         {"a repeated note-on changes nothing",
          true,
          {{62, 100}, {62, 50}},
-         {{0, noteLeads, 2, 100.0f / 127.0f}}},
+         {{0, noteLeads, whirlwind, 100.0f / 127.0f}}},
         {"all notes off under the pad",
          true,
          {{60, 100}, {62, 100}, {-1, 0}},
-         {{0, noteLeads, 0, 100.0f / 127.0f}, {1, noteLeads, 2, 100.0f / 127.0f}, {2, padLeads, -1, pad}}},
+         {{0, noteLeads, blade, 100.0f / 127.0f},
+          {1, noteLeads, whirlwind, 100.0f / 127.0f},
+          {2, padLeads, fromParameter, pad}}},
         {"all notes off without the pad",
          false,
          {{60, 100}, {62, 100}, {-1, 0}},
-         {{0, holdEdge, 0, 100.0f / 127.0f}, {1, noteLeads, 2, 100.0f / 127.0f}, {2, holdEdge, -1, 0.0f}}},
+         {{0, holdEdge, blade, 100.0f / 127.0f},
+          {1, noteLeads, whirlwind, 100.0f / 127.0f},
+          {2, holdEdge, fromParameter, 0.0f}}},
         {"the note that began the hold leads again",
          false,
          {{63, 90}, {61, 30}, {61, 0}, {63, 0}},
-         {{0, holdEdge, 3, 90.0f / 127.0f},
-          {1, noteLeads, 1, 30.0f / 127.0f},
-          {2, noteLeads, 3, 90.0f / 127.0f},
-          {3, holdEdge, -1, 0.0f}}},
+         {{0, holdEdge, graze, 90.0f / 127.0f},
+          {1, noteLeads, shuriken, 30.0f / 127.0f},
+          {2, noteLeads, graze, 90.0f / 127.0f},
+          {3, holdEdge, fromParameter, 0.0f}}},
     };
 
     for (const auto& c : cases)
@@ -188,7 +197,7 @@ TEST (TriggerQueue, AllNotesOffEndsAHoldOfSeveralNotes)
     q.allNotesOff (9);
     const auto e = holdEdges (q);
     ASSERT_EQ (e.size(), 2u);
-    expectEvent (e[1], 9, false, -1, 0.0f);
+    expectEvent (e[1], 9, false, fromParameter, 0.0f);
     EXPECT_EQ (q.getHeldNotes(), 0);
 
     const int before = q.size();
@@ -203,7 +212,7 @@ TEST (TriggerQueue, PadEdgesOnlyOnChange)
     q.beginBlock();
     q.setPadOn (true);
     ASSERT_EQ (q.size(), 1);
-    expectEvent (q.queueData()[0], 0, true, -1, 100.0f / 127.0f);
+    expectEvent (q.queueData()[0], 0, true, fromParameter, 100.0f / 127.0f);
 
     q.beginBlock();
     q.setPadOn (true);
@@ -260,7 +269,7 @@ TEST (TriggerQueue, AHoldEndsWhenEveryKeyItHoldsIsReleased)
         ASSERT_EQ (e.size(), q.isHolding() ? 1u : 2u);
         EXPECT_TRUE (e[0].on);
         if (e.size() == 2)
-            expectEvent (e[1], offset - 1, false, -1, 0.0f);
+            expectEvent (e[1], offset - 1, false, fromParameter, 0.0f);
     }
 }
 
@@ -288,9 +297,9 @@ TEST (TriggerQueue, AFloodBeyondTheQueueAlwaysEndsOnTheNewestEdge)
         EXPECT_EQ (q.isHolding(), endHeld);
         const auto& last = q.queueData()[TriggerQueue::maxEvents - 1];
         if (endHeld)
-            expectEvent (last, 50, true, 2, 90.0f / 127.0f);
+            expectEvent (last, 50, true, whirlwind, 90.0f / 127.0f);
         else
-            expectEvent (last, 40, false, -1, 0.0f);
+            expectEvent (last, 40, false, fromParameter, 0.0f);
 
         // Offsets stay in order for the sub-blocks.
         for (int i = 1; i < q.size(); ++i)
@@ -308,13 +317,14 @@ TEST (TriggerQueue, AFloodEndsOnWhoLeadsTheHoldNow)
         bool padOn;
         int finalNote; // pressed last and held, or -1
         AttackEvent::Kind kind;
-        int attack;
+        AttackType attack;
         float intensity;
     };
     const Case cases[] = {
-        {"under the pad, a note held last", true, 63, AttackEvent::noteLeads, 3, 90.0f / 127.0f},
-        {"under the pad, no note held", true, -1, AttackEvent::padLeads, -1, TriggerQueue::padIntensity},
-        {"a hold that begins past the slots, a second note leading", false, 63, AttackEvent::holdEdge, 3,
+        {"under the pad, a note held last", true, 63, AttackEvent::noteLeads, graze, 90.0f / 127.0f},
+        {"under the pad, no note held", true, -1, AttackEvent::padLeads, fromParameter,
+         TriggerQueue::padIntensity},
+        {"a hold that begins past the slots, a second note leading", false, 63, AttackEvent::holdEdge, graze,
          90.0f / 127.0f},
     };
 
@@ -408,19 +418,19 @@ struct TimedNote
 struct HeardPass
 {
     int64_t gridSample;
-    int attack;
+    AttackType attack;
     float intensity;
 };
 
 /** Runs the processor without a play head (Continuous then holds, on the engine's own clock from
     beat 0 at 120 bpm) at 1/16 in blocks of 480 samples, so that a grid line comes every 6,000
     samples and a block launches one pass at most. */
-std::vector<HeardPass> heardPasses (int selector, bool continuous, int64_t padFrom,
+std::vector<HeardPass> heardPasses (AttackType selector, bool continuous, int64_t padFrom,
                                     const std::vector<TimedNote>& notes)
 {
     using testutil::setRaw;
     VelnProcessor p;
-    setRaw (p, "attack", (float)selector);
+    setRaw (p, "attack", (float)choiceIndex (selector));
     setRaw (p, "rate", 3.0f);
     setRaw (p, "length", 80.0f);
     setRaw (p, "sharpness", 40.0f);
@@ -462,18 +472,17 @@ TEST (TriggerQueue, NotesHeldOverAHoldPlayTheirTypesNewestFirst)
     // At Length 80 % and Sharpness 40 % a pass begins 2,976 samples before its line, a Graze pass
     // 4,166. Notes pressed at 19,000 and 31,000 take the lines from 24,000 and 36,000; releases at
     // 43,000 and 55,000 end them after the lines at 42,000 and 54,000.
-    constexpr int blade = 0, whirlwind = 2, graze = 3;
     constexpr float pad = TriggerQueue::padIntensity;
     struct Line
     {
         int64_t from;
-        int attack;
+        AttackType attack;
         float intensity; // until the next entry
     };
     struct Case
     {
         const char* name;
-        int selector;
+        AttackType selector;
         bool continuous;
         int64_t padFrom;
         std::vector<TimedNote> notes;

@@ -288,7 +288,7 @@ TEST (FaceplateTimer, StatusStripNamesTheAttackTypePlayingNotTheParameter)
     setPlain (processor, "attack", 0.0f);
     for (int type = 3; type >= 0; --type)
     {
-        processor.playingAttack = (juce::uint8)type;
+        processor.playingAttack = (AttackType)type;
         processor.attackActive = 1;
         faceplate.timerCallback();
         EXPECT_EQ (faceplate.display.patternText, juce::String (names[type]) + "  1/8T");

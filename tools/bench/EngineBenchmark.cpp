@@ -35,15 +35,15 @@ EngineSettings settingsFor (Scene scene)
             s.lowHoldHz = 0.0;
             break;
         case Scene::shurikenBurst:
-            s.attack = 1;
+            s.attack = AttackType::shuriken;
             s.rateBeats = 0.25;
-            s.output = 0;
+            s.output = OutputMode::speakers;
             s.lowHoldHz = 0.0;
             break;
         case Scene::worstCase:
-            s.attack = 2;
+            s.attack = AttackType::whirlwind;
             s.rateBeats = 0.125;
-            s.output = 1;
+            s.output = OutputMode::headphones;
             s.air = 1.0;
             s.lowHoldHz = 120.0;
             break;
@@ -71,7 +71,7 @@ void renderScene (benchmark::State& state, Scene scene)
     std::vector<float> left (blockSize), right (blockSize);
 
     // A hold that never ends: the burst keeps going for as long as the benchmark runs.
-    const AttackEvent press{0, true, -1, 1.0f};
+    const AttackEvent press{0, true, AttackType::fromParameter, 1.0f};
     const double stepSeconds = settings.rateBeats * 0.5; // 120 bpm
 
     TransportInfo transport;
