@@ -4,8 +4,9 @@
 // running server and says OK or FAIL for each step. The signal is worked out here, so every
 // comparison is against numbers the standalone never saw.
 //
-// Usage: jack_peer scenario   play the scenario (the standalone's ports must appear)
-//        jack_peer idle       only offer the source's and the sink's ports, until killed
+// Usage: jack_peer scenario     play the scenario (the standalone's ports must appear)
+//        jack_peer passthrough  roll the transport without a master and check the signal passes
+//        jack_peer state        print the effect's state with Continuous off, for the settings
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/transport.h>
@@ -345,32 +346,86 @@ int scenario()
     jack_client_close (peer.source);
     return failures == 0 ? 0 : 1;
 }
+/** The effect's saved state with Continuous off and everything else at its default, as the
+    standalone keeps it in its settings: the plug-in state's XML behind its magic number and
+    length, in the class library's base-64 form ("<size>.<characters>", six bits at a time from
+    the lowest). */
+std::string continuousOffState()
+{
+    const std::string xml =
+        "<VelnTesso stateVersion=\"1\"><PARAM id=\"continuous\" value=\"0\"/></VelnTesso>";
+    std::vector<uint8_t> data;
+    auto put32 = [&] (uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data.push_back ((uint8_t)(v >> (8 * i)));
+    };
+    put32 (0x21324356u);
+    put32 ((uint32_t)xml.size());
+    data.insert (data.end(), xml.begin(), xml.end());
+    data.push_back (0);
+
+    const char* const table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    std::string text = std::to_string (data.size()) + ".";
+    const size_t numChars = (data.size() * 8 + 5) / 6;
+    for (size_t c = 0; c < numChars; ++c)
+    {
+        int value = 0;
+        for (size_t b = 0; b < 6; ++b)
+        {
+            const size_t bit = c * 6 + b;
+            if (bit / 8 < data.size() && ((data[bit / 8] >> (bit % 8)) & 1) != 0)
+                value |= 1 << b;
+        }
+        text += table[value];
+    }
+    return text;
+}
+
+/** With Continuous off, a transport rolled without a master leaves the effect nothing to do:
+    what comes in goes out bit for bit. */
+int passThrough()
+{
+    for (auto& channel : peer.recorded)
+        channel.assign (capacity, 0.0f);
+    peer.transportFrame.assign (capacity, -1);
+    if (!openPorts())
+        return 1;
+    std::puts ("ready");
+    std::fflush (stdout);
+
+    const bool connected = waitFor (
+        [&] { return jack_port_connected (peer.sinkPorts[0]) && jack_port_connected (peer.sinkPorts[1]); });
+    check (connected, "the standalone connects to the source and the sink again");
+    if (!connected)
+        return 1;
+
+    jack_transport_start (peer.source);
+    peer.recordStart.store (jack_frame_time (peer.sink) + 4096);
+    peer.recording.store (true);
+    const size_t end = record ((size_t)(3 * rate));
+    jack_transport_stop (peer.source);
+    check (peer.transportFrame[end - 1] >= 0, "the transport rolls without a master");
+    expectSettled (0, end, (size_t)(2.5 * rate), "rolling, with Continuous off, the signal passes");
+
+    jack_client_close (peer.sink);
+    jack_client_close (peer.source);
+    return failures == 0 ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "idle")
-    {
-        // Blocked before the clients' threads start, so that they inherit it and the signal
-        // that ends the peer reaches this thread, which closes the clients properly.
-        sigset_t endSignals;
-        sigemptyset (&endSignals);
-        sigaddset (&endSignals, SIGINT);
-        sigaddset (&endSignals, SIGTERM);
-        pthread_sigmask (SIG_BLOCK, &endSignals, nullptr);
-        if (!openPorts())
-            return 1;
-        std::puts ("ready");
-        std::fflush (stdout);
-        int received = 0;
-        sigwait (&endSignals, &received);
-        jack_client_close (peer.sink);
-        jack_client_close (peer.source);
-        return 0;
-    }
     if (mode == "scenario")
         return scenario();
-    std::fprintf (stderr, "Usage: jack_peer scenario|idle\n");
+    if (mode == "passthrough")
+        return passThrough();
+    if (mode == "state")
+    {
+        std::puts (continuousOffState().c_str());
+        return 0;
+    }
+    std::fprintf (stderr, "Usage: jack_peer scenario|passthrough|state\n");
     return 2;
 }

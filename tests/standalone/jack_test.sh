@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The standalone in a JACK studio, on a private server with the dummy back end (no sound
 # hardware needed): its ports appear, it connects to the devices its settings name, audio passes
-# bit for bit while nothing slices, MIDI from the patchbay starts attacks, it follows a transport
-# master's start, position and stop, and the settings keep the JACK choice for the next start.
+# bit for bit while nothing slices (the transport stopped, or Continuous off), MIDI from the
+# patchbay starts attacks, it follows a transport master's start, position and stop, and the
+# settings keep the JACK choice for the next start.
 # Whatever the test started is stopped on every way out.
 # Usage: jack_test.sh <standalone executable> <jack_peer executable>
 set -euo pipefail
@@ -120,10 +121,14 @@ grep -q 'deviceType="JACK"' "$settings" || fail "the saved settings do not choos
 grep -q 'audioInputDeviceName="veln-src"' "$settings" || fail "the saved settings lost the input device"
 grep -q 'audioOutputDeviceName="veln-sink"' "$settings" || fail "the saved settings lost the output device"
 
-# Started again on those settings, it joins the server and connects to the same devices.
-"$peer" idle > "$work/idle.log" 2>&1 &
-pids+=("$!")
-await grep -q ready "$work/idle.log" || fail "the idle peer did not start"
+# Started again on those settings, now with Continuous off in the effect's state, it joins the
+# server and connects to the same devices; a transport rolled without a master then leaves the
+# signal exactly as it was.
+sed -i "s|</PROPERTIES>|  <VALUE name=\"filterState\" val=\"$("$peer" state)\"/>\n</PROPERTIES>|" "$settings"
+"$peer" passthrough > "$work/passthrough.log" 2>&1 &
+passthrough=$!
+pids+=("$passthrough")
+await grep -q ready "$work/passthrough.log" || fail "the peer did not start again"
 env -u DISPLAY HOME="$work" "$app" > "$work/app2.log" 2>&1 &
 standalone=$!
 pids+=("$standalone")
@@ -132,6 +137,15 @@ reconnected() {
         jack_lsp -c | grep -A2 -x "VELN Tesso:in_2" | grep -q "veln-src:out_2"
 }
 await reconnected || { jack_lsp -c; fail "after a restart the standalone is not on the same JACK devices"; }
+rc=0
+for _ in $(seq 1 1200); do
+    kill -0 "$passthrough" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$passthrough" 2>/dev/null && fail "the pass-through check did not end"
+wait "$passthrough" || rc=$?
+cat "$work/passthrough.log"
+[ $rc -eq 0 ] || fail "the pass-through check failed (exit $rc)"
 stop "$standalone"
 
 [ $status -eq 0 ] && echo "OK: ports, pass-through, MIDI, transport and settings on a JACK server"
