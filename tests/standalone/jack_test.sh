@@ -50,6 +50,20 @@ await() {
     return 1
 }
 
+# Waits (a bounded number of times) for a check of the peer's to end by itself, shows its log
+# and fails unless it succeeded.
+finish() {
+    local pid=$1 log=$2 what=$3 rc=0
+    for _ in $(seq 1 1200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$what did not end"
+    wait "$pid" || rc=$?
+    cat "$log"
+    [ $rc -eq 0 ] || fail "$what failed (exit $rc)"
+}
+
 # Stops one program started here, politely, and forgets it.
 stop() {
     local pid=$1 rest=()
@@ -104,15 +118,7 @@ for port in "VELN Tesso:in_1" "VELN Tesso:in_2" "VELN Tesso:out_1" "VELN Tesso:o
 done
 
 # The scenario ends by itself (each of its steps gives up after a bounded wait).
-rc=0
-for _ in $(seq 1 1200); do
-    kill -0 "$scenario" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$scenario" 2>/dev/null && fail "the scenario did not end"
-wait "$scenario" || rc=$?
-cat "$work/peer.log"
-[ $rc -eq 0 ] || fail "the scenario failed (exit $rc)"
+finish "$scenario" "$work/peer.log" "the scenario"
 
 # A quit saves the settings; the device choice is still JACK with the same devices.
 stop "$standalone"
@@ -137,15 +143,7 @@ reconnected() {
         jack_lsp -c | grep -A2 -x "VELN Tesso:in_2" | grep -q "veln-src:out_2"
 }
 await reconnected || { jack_lsp -c; fail "after a restart the standalone is not on the same JACK devices"; }
-rc=0
-for _ in $(seq 1 1200); do
-    kill -0 "$passthrough" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$passthrough" 2>/dev/null && fail "the pass-through check did not end"
-wait "$passthrough" || rc=$?
-cat "$work/passthrough.log"
-[ $rc -eq 0 ] || fail "the pass-through check failed (exit $rc)"
+finish "$passthrough" "$work/passthrough.log" "the pass-through check"
 stop "$standalone"
 
 [ $status -eq 0 ] && echo "OK: ports, pass-through, MIDI, transport and settings on a JACK server"
