@@ -9,6 +9,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libhwy-dev # the vector library the engine's per-lane work is written with (headers only)
     xvfb xauth debian-archive-keyring
     libxml2-utils # reads the render tool's SVG plots in its test
     # Packages: icons drawn from the mascot's SVG, and the checks on the .deb and desktop entry.

@@ -88,8 +88,11 @@ void OversampledDelayLine::extend (const float* input, int64_t inputMask, int64_
     // loops of one kind each, which the compiler spreads over vector lanes.
 
     // Input sample first + i completes the 2x midpoint after sample k = first + i - firstPairs.
-    for (int i = 0; i < n; ++i)
-        mid[i] = midpoint (x + i, firstTaps);
+    if (kernels != nullptr)
+        kernels->halfBandMidpoints (x, firstTaps.data(), firstPairs, mid, n);
+    else
+        for (int i = 0; i < n; ++i)
+            mid[i] = midpoint (x + i, firstTaps);
     for (int i = 0; i < n; ++i)
     {
         z[halfRateHistory + 2 * i] = x[i + firstPairs - 1];
@@ -99,8 +102,11 @@ void OversampledDelayLine::extend (const float* input, int64_t inputMask, int64_
     // Those two 2x samples complete the 4x midpoints after 2x samples 2k - secondPairs and
     // 2k - secondPairs + 1: with the 2x samples themselves, the four 4x samples from input time
     // k - secondPairs / 2 on.
-    for (int m = 0; m < 2 * n; ++m)
-        mid[m] = midpoint (z + m, secondTaps);
+    if (kernels != nullptr)
+        kernels->halfBandMidpoints (z, secondTaps.data(), secondPairs, mid, 2 * n);
+    else
+        for (int m = 0; m < 2 * n; ++m)
+            mid[m] = midpoint (z + m, secondTaps);
     for (int m = 0; m < 2 * n; ++m)
     {
         out[2 * m] = (float)z[m + secondPairs - 1];

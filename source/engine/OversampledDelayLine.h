@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineKernels.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,8 @@ public:
     /** Appends the input samples first .. first + n - 1, taken from `input`, a line of the same
         sound at its own rate (`inputMask` = its length - 1). n is at most the prepared block. */
     void extend (const float* input, int64_t inputMask, int64_t first, int n) noexcept;
+
+    const EngineKernels* kernels = nullptr; // the midpoints on vector registers; nullptr: one by one
 
     std::vector<float> samples; // sample k of the input at index 4k
     int64_t mask = 0;

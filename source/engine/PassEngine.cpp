@@ -24,6 +24,7 @@ void PassEngine::prepare (double newSampleRate, int newMaxBlock)
 
     air.prepareAir (sampleRate);
 
+    movingMono.assign ((size_t)maxBlock, 0.0);
     for (auto* buffer : {&highLeft, &highRight, &wetLeft, &wetRight, &duckSource})
         buffer->assign ((size_t)maxBlock, 0.0f);
     voiceFlags.assign ((size_t)maxBlock, 0);
@@ -31,6 +32,16 @@ void PassEngine::prepare (double newSampleRate, int newMaxBlock)
 
     prepareMixer();
     reset();
+}
+
+bool PassEngine::setVectorWidth (VectorWidth newWidth) noexcept
+{
+    if (!canRun (newWidth) && newWidth != VectorWidth::scalar)
+        return false;
+    width = newWidth;
+    kernels = vectorKernelsFor (newWidth);
+    sourceOversampled.kernels = airOversampled.kernels = kernels;
+    return true;
 }
 
 void PassEngine::reset()
@@ -73,10 +84,16 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
         highRight[(size_t)i] = (float)moving.right.removed;
 
         const double m = (moving.left.carried + moving.right.carried) * 0.5;
-        const int64_t index = sampleCounter + i;
-        sourceLine[(size_t)(index & sourceMask)] = (float)m;
-        airLine[(size_t)(index & airMask)] = (float)air.nextAirSample (m);
+        sourceLine[(size_t)((sampleCounter + i) & sourceMask)] = (float)m;
+        movingMono[(size_t)i] = m;
     }
+
+    if (kernels != nullptr)
+        kernels->airBlock (air, movingMono.data(), airLine.data(), airMask, sampleCounter, n);
+    else
+        for (int i = 0; i < n; ++i)
+            airLine[(size_t)((sampleCounter + i) & airMask)] =
+                (float)air.nextAirSample (movingMono[(size_t)i]);
 
     sourceOversampled.extend (sourceLine.data(), sourceMask, sampleCounter, n);
     airOversampled.extend (airLine.data(), airMask, sampleCounter, n);

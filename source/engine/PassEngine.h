@@ -1,10 +1,12 @@
 #pragma once
 
 #include "AirGenerator.h"
+#include "EngineKernels.h"
 #include "EngineTypes.h"
 #include "OversampledDelayLine.h"
 #include "PassRecords.h"
 #include "SvfSection.h"
+#include "VectorWidth.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +24,16 @@ class PassEngine
 public:
     static constexpr int numVoices = 8;
 
+    PassEngine() noexcept { setVectorWidth (widestVectorWidth()); }
+
     void prepare (double newSampleRate, int newMaxBlock);
+
+    /** Runs the per-lane work at that width from now on, if this processor can (returns false
+        and changes nothing otherwise). Every width gives the same output bit for bit; an engine
+        starts at the widest. Not on the audio thread while it renders. */
+    bool setVectorWidth (VectorWidth width) noexcept;
+    VectorWidth vectorWidth() const noexcept { return width; }
+
     void reset();
     void render (float* left, float* right, int numSamples, const EngineSettings& settings,
                  const TransportInfo& transport, const AttackEvent* events, int numEvents);
@@ -104,8 +115,10 @@ public:
     bool isPrepared() const noexcept { return maxBlock > 0; }
 
     double sampleRate = 48000.0;
-    int32_t maxBlock = 0;      // 0 until prepare: render then leaves the audio as it is
-    int64_t sampleCounter = 0; // samples rendered since reset: the engine's time base
+    VectorWidth width = VectorWidth::scalar;
+    const EngineKernels* kernels = nullptr; // nullptr: the scalar engine
+    int32_t maxBlock = 0;                   // 0 until prepare: render then leaves the audio as it is
+    int64_t sampleCounter = 0;              // samples rendered since reset: the engine's time base
 
     // Low Hold crossover. A change of the setting fades from the split in use to the new one,
     // both running meanwhile, so that neither the dry signal nor the delay line steps.
@@ -129,6 +142,7 @@ public:
 
     std::array<PassVoice, numVoices> voices{};
 
+    std::vector<double> movingMono;         // what the delay lines carry, this sub-block
     std::vector<float> highLeft, highRight; // moving part of each channel, this sub-block
     std::vector<float> wetLeft, wetRight;   // sum of all voices
     std::vector<float> duckSource;          // loudest voice's √(proximity × envelope)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "VectorWidth.h"
+
+#include <cstdint>
+
+class AirGenerator;
+
+/** The engine's per-lane work, compiled once for every vector width this build has
+    (EngineKernels.cpp). Each does exactly what the scalar engine does, operation for operation. */
+struct EngineKernels
+{
+    /** The air noise for input samples first .. first + n - 1, whose moving parts are
+        moving[0 .. n - 1], written into the air line (length mask + 1, a power of two). */
+    void (*airBlock) (AirGenerator& air, const double* moving, float* line, int64_t mask, int64_t first,
+                      int n) noexcept;
+
+    /** out[m] for m < count: the sum over i = 1 .. pairs, in that order, of
+        taps[i - 1] × (window[m + pairs - i] + window[m + pairs - 1 + i]). */
+    void (*halfBandMidpoints) (const double* window, const double* taps, int pairs, double* out,
+                               int count) noexcept;
+};
+
+/** The kernels built for that width, or nullptr (always for `scalar`, which is the plain engine,
+    and for widths this build has not compiled). Whether the processor runs them is `canRun`. */
+const EngineKernels* vectorKernelsFor (VectorWidth width) noexcept;
