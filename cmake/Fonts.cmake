@@ -15,18 +15,14 @@ else()
     option(VELN_EMBED_FONTS "Compile in the stand-in typefaces from Debian's font packages" OFF)
 endif()
 
+# The font files compiled in, and the Debian packages they come from (cmake/Licences.cmake
+# ships their licences).
+set(VELN_FONT_FILES "")
+set(VELN_FONT_PACKAGES "")
 if(NOT VELN_EMBED_FONTS)
-    set(VELN_FONT_FILES "")
-    function(veln_ship_font_licences target destination)
-    endfunction()
     return()
 endif()
 
-# Licence texts the packages' copyright files refer to, shipped with them.
-set(VELN_FONT_COMMON_LICENCES /usr/share/common-licenses/Apache-2.0)
-
-set(VELN_FONT_FILES "")
-set(VELN_FONT_LICENCE_FILES "")
 foreach(entry IN LISTS VELN_EMBEDDED_FONTS)
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 package)
@@ -37,44 +33,5 @@ foreach(entry IN LISTS VELN_EMBEDDED_FONTS)
                             "${package} (tools/install-deps.sh installs everything the build needs)")
     endif()
     list(APPEND VELN_FONT_FILES "${font}")
-    list(APPEND VELN_FONT_LICENCE_FILES "${copyright}")
+    list(APPEND VELN_FONT_PACKAGES "${package}")
 endforeach()
-
-# The licences, gathered into the build tree: build/licences/<package>.copyright and the
-# common licence texts. The deliverables carry a copy (see veln_ship_font_licences).
-set(VELN_FONT_LICENCE_DIR "${CMAKE_BINARY_DIR}/licences")
-set(VELN_FONT_LICENCE_OUTPUTS "")
-set(VELN_FONT_LICENCE_COMMANDS "")
-foreach(entry IN LISTS VELN_EMBEDDED_FONTS)
-    string(REPLACE "|" ";" fields "${entry}")
-    list(GET fields 0 package)
-    list(APPEND VELN_FONT_LICENCE_OUTPUTS "${VELN_FONT_LICENCE_DIR}/${package}.copyright")
-    list(APPEND VELN_FONT_LICENCE_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy
-         "/usr/share/doc/${package}/copyright" "${VELN_FONT_LICENCE_DIR}/${package}.copyright")
-endforeach()
-foreach(licence IN LISTS VELN_FONT_COMMON_LICENCES)
-    if(NOT EXISTS "${licence}")
-        message(FATAL_ERROR "${licence} is missing (Debian package base-files)")
-    endif()
-    get_filename_component(name "${licence}" NAME)
-    list(APPEND VELN_FONT_LICENCE_OUTPUTS "${VELN_FONT_LICENCE_DIR}/${name}")
-    list(APPEND VELN_FONT_LICENCE_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy "${licence}"
-         "${VELN_FONT_LICENCE_DIR}/${name}")
-endforeach()
-
-add_custom_command(OUTPUT ${VELN_FONT_LICENCE_OUTPUTS}
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${VELN_FONT_LICENCE_DIR}"
-    ${VELN_FONT_LICENCE_COMMANDS}
-    DEPENDS ${VELN_FONT_LICENCE_FILES} ${VELN_FONT_COMMON_LICENCES}
-    COMMENT "Gathering the licences of the embedded typefaces"
-    VERBATIM)
-add_custom_target(veln_font_licences DEPENDS ${VELN_FONT_LICENCE_OUTPUTS})
-
-# Copies the gathered licences next to a deliverable after it is built, into `destination`.
-function(veln_ship_font_licences target destination)
-    add_dependencies(${target} veln_font_licences)
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}"
-        COMMAND ${CMAKE_COMMAND} -E copy ${VELN_FONT_LICENCE_OUTPUTS} "${destination}"
-        VERBATIM)
-endfunction()

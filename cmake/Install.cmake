@@ -81,8 +81,8 @@ install(FILES "${VELN_CLAP_WRAPPER_DIR}/LICENSE.md" DESTINATION "${VELN_DOC_DIR}
 if(EXISTS "${VELN_JUCE_DIR}/debian/copyright")
     install(FILES "${VELN_JUCE_DIR}/debian/copyright" DESTINATION "${VELN_DOC_DIR}" RENAME "copyright.JUCE")
 endif()
-# The compiled-in typefaces' licences beside the standalone's documentation (the VST3 and LV2
-# bundles carry their own copy), as packaging/copyright refers to them.
-if(VELN_FONT_LICENCE_OUTPUTS)
-    install(FILES ${VELN_FONT_LICENCE_OUTPUTS} DESTINATION "${VELN_DOC_DIR}/licences")
+# The compiled-in typefaces' and libraries' licences beside the standalone's documentation (the
+# VST3 and LV2 bundles carry their own copy), as packaging/copyright refers to them.
+if(VELN_LICENCE_OUTPUTS)
+    install(FILES ${VELN_LICENCE_OUTPUTS} DESTINATION "${VELN_DOC_DIR}/licences")
 endif()

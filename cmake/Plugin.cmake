@@ -48,6 +48,7 @@ target_compile_definitions(VelnTesso
 # The factory presets under resources/presets are compiled in the same way, and so are the
 # stand-in typefaces, taken from the system's font packages.
 include(cmake/Fonts.cmake)
+include(cmake/Licences.cmake)
 file(GLOB VELN_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.png"
     "${PROJECT_SOURCE_DIR}/resources/presets/*.velnpreset")
 if(VELN_RESOURCES)
@@ -106,13 +107,13 @@ if(UNIX AND NOT APPLE)
     target_compile_definitions(VelnTesso_Standalone PRIVATE VELN_JACK=1)
 endif()
 
-# The typefaces' licences travel with both deliverables: inside the VST3 bundle's resources,
-# and next to the standalone program.
-veln_ship_font_licences(VelnTesso_VST3
+# The licences of the typefaces and libraries compiled in travel with the deliverables: inside
+# the VST3 bundle's resources, in the LV2 bundle and next to the standalone program.
+veln_ship_licences(VelnTesso_VST3
     "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>/Contents/Resources/licences")
-veln_ship_font_licences(VelnTesso_LV2
+veln_ship_licences(VelnTesso_LV2
     "$<GENEX_EVAL:$<TARGET_PROPERTY:VelnTesso_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/licences")
-veln_ship_font_licences(VelnTesso_Standalone "$<TARGET_FILE_DIR:VelnTesso_Standalone>/licences")
+veln_ship_licences(VelnTesso_Standalone "$<TARGET_FILE_DIR:VelnTesso_Standalone>/licences")
 
 # install_vst3 and install_lv2 copy the built bundle into the per-user plug-in folder (~/.vst3,
 # ~/.lv2); run by the set-up script.

@@ -88,6 +88,24 @@ while IFS='|' read -r package font; do
         "$root/packaging/copyright" | wc -l)" -gt 10 ] || fail "packaging/copyright lacks the text of $licence"
 done < <(sed -n 's/^ *"\(fonts-[^|]*\)|\([^|]*\)|.*/\1|\2/p' "$root/cmake/Fonts.cmake")
 [ $fonts -gt 0 ] || fail "no typefaces read from cmake/Fonts.cmake"
+# The libraries whose code is compiled in: their licences beside the programs in both packages
+# and inside the plug-in bundles, and the copyright file pointing to them.
+libraries=$(sed -n 's/^set(VELN_COMPILED_IN_LIBRARIES \(.*\))$/\1/p' "$root/cmake/Licences.cmake")
+[ -n "$libraries" ] || fail "no libraries read from cmake/Licences.cmake"
+for package in $libraries; do
+    for shipped in "/usr/share/doc/veln-tesso/licences/$package.copyright" \
+        "/usr/lib/vst3/VELN Tesso.vst3/Contents/Resources/licences/$package.copyright" \
+        "/usr/lib/lv2/VELN Tesso.lv2/licences/$package.copyright"; do
+        grep -qxF "$shipped" <<<"$files" || fail "the package lacks $shipped"
+    done
+    grep -q "share/doc/veln-tesso/licences/$package.copyright$" <<<"$tarball_files" ||
+        fail "the tarball lacks the licence of $package"
+    grep -qF "licences/$package.copyright" "$root/packaging/copyright" ||
+        fail "packaging/copyright does not name the licence of $package"
+done
+# The common licence text the copyright files refer to.
+grep -qxF "/usr/share/doc/veln-tesso/licences/Apache-2.0" <<<"$files" ||
+    fail "the package lacks the Apache licence's text"
 
 desktop-file-validate "$root/packaging/veln-tesso.desktop" || fail "the desktop entry does not validate"
 
