@@ -10,6 +10,7 @@
 
 #include "AirGenerator.h"
 #include "EngineKernels.h"
+#include "VoiceLanes-inl.h"
 
 #include <array>
 
@@ -183,7 +184,7 @@ void halfBandMidpoints (const double* window, const double* taps, int pairs, dou
     }
 }
 
-const EngineKernels kernels{airBlock, halfBandMidpoints};
+const EngineKernels kernels{airBlock, halfBandMidpoints, renderVoiceLanes};
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class AirGenerator;
+struct VoiceLanes;
+struct VoiceLaneLines;
 
 /** The engine's per-lane work, compiled once for every vector width this build has
     (EngineKernels.cpp). Each does exactly what the scalar engine does, operation for operation. */
@@ -19,6 +21,12 @@ struct EngineKernels
         taps[i - 1] × (window[m + pairs - i] + window[m + pairs - 1 + i]). */
     void (*halfBandMidpoints) (const double* window, const double* taps, int pairs, double* out,
                                int count) noexcept;
+
+    /** Samples k0 .. k1 - 1 of the lanes' chunk for the voices whose bits are set in `laneBits`,
+        all Headphones (`phones`) or all Speakers, among the first `lanesInUse` lanes: their state
+        moves on and their outputs are written; other lanes are left alone. */
+    void (*renderVoiceLanes) (VoiceLanes& lanes, const VoiceLaneLines& lines, uint32_t laneBits, bool phones,
+                              int k0, int k1, int lanesInUse) noexcept;
 };
 
 /** The kernels built for that width, or nullptr (always for `scalar`, which is the plain engine,

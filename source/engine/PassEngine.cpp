@@ -124,9 +124,12 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
     std::fill_n (wetRight.begin(), n, 0.0f);
     std::fill_n (duckSource.begin(), n, 0.0f);
     std::fill_n (voiceFlags.begin(), n, uint8_t{0});
-    for (auto& voice : voices)
-        if (voice.active)
-            renderVoice (voice, sampleCounter, n);
+    if (kernels != nullptr)
+        renderVoicesInLanes (sampleCounter, n);
+    else
+        for (auto& voice : voices)
+            if (voice.active)
+                renderVoice (voice, sampleCounter, n);
 
     mix (left, right, n, settings);
     sampleCounter += n;

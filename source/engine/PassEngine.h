@@ -5,8 +5,10 @@
 #include "EngineTypes.h"
 #include "OversampledDelayLine.h"
 #include "PassRecords.h"
+#include "PassRun.h"
 #include "SvfSection.h"
 #include "VectorWidth.h"
+#include "VoiceLanes.h"
 
 #include <array>
 #include <cstdint>
@@ -58,6 +60,7 @@ public:
 
     // Pass rendering and spatialiser (VoiceRendering.cpp, VoiceFilters.cpp)
     void renderVoice (PassVoice& voice, int64_t blockStart, int n);
+    void renderVoicesInLanes (int64_t blockStart, int n); // all voices at once, on vector lanes
     static void updateVoiceFilters (PassVoice& voice, double x, double y, double r, double proximity,
                                     double lateral, bool approaching, bool phones);
     static double readCubic (const float* line, int64_t mask, double position) noexcept;
@@ -141,6 +144,8 @@ public:
     OversampledDelayLine sourceOversampled, airOversampled;
 
     std::array<PassVoice, numVoices> voices{};
+    VoiceLanes voiceLanes;                   // the voices' state lane by lane, on vector widths
+    std::array<PassRun, numVoices> laneRuns; // and each voice's path values for a chunk
 
     std::vector<double> movingMono;         // what the delay lines carry, this sub-block
     std::vector<float> highLeft, highRight; // moving part of each channel, this sub-block

@@ -48,7 +48,7 @@ struct PassPath
 /** The filters of one ear. Speakers output uses the left chain only. */
 struct EarChain
 {
-    EarChain() noexcept
+    constexpr EarChain() noexcept
     {
         sourceLowpass.k = 1.0;
         airBandpass.k = 1.0;

@@ -4,6 +4,7 @@
 #include "PassRun.h"
 #include "Pi.h"
 #include "VoiceFilterRamps.h"
+#include "VoiceRefresh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,6 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
         return;
 
     const auto& path = voice.path;
-    const auto& params = voice.params;
 
     // Plain pointers, and the sounding flags written once for the whole run: a byte store inside
     // the loop may alias anything, and would make the compiler reload every field of the voice
@@ -63,21 +63,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
             const int64_t d = runD + k;
             duck[i] = std::max (duck[i], run.duckLevel[k]);
 
-            if (voice.filtersPending)
-            {
-                // A pass's first sample, on the refresh grid or off it, starts from its own settings.
-                updateVoiceFilters (voice, run.x[k], run.y[k], run.r[k], run.proximity[k], run.lateral[k],
-                                    d < params.approach, phones);
-                startHeadSlopes (voice, d);
-                voice.filtersPending = false;
-                const int64_t next = (d / voiceRefreshInterval + 1) * voiceRefreshInterval;
-                aimVoiceFilters (voice, next, (int)(next - d), phones);
-            }
-            else if (d % voiceRefreshInterval == 0)
-            {
-                reachRefreshPoint (voice, phones);
-                aimVoiceFilters (voice, d + voiceRefreshInterval, voiceRefreshInterval, phones);
-            }
+            refreshVoiceFilters (voice, run, k, d, phones);
 
             const double sourceGain = run.sourceGain[k];
             const double airGain = run.airGain[k];

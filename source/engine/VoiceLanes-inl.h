@@ -1,0 +1,252 @@
+// All sounding voices at once, a voice per vector lane: the per-sample work of each voice as
+// VoiceRendering.cpp does it one voice at a time, operation for operation. Compiled for every
+// vector width through EngineKernels.cpp.
+
+#if defined(VELN_VOICE_LANES_INL_H) == defined(HWY_TARGET_TOGGLE)
+#ifdef VELN_VOICE_LANES_INL_H
+#undef VELN_VOICE_LANES_INL_H
+#else
+#define VELN_VOICE_LANES_INL_H
+#endif
+
+#include <hwy/highway.h>
+
+#include "OversampledDelayLine.h"
+#include "VoiceLanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace veln_kernels::HWY_NAMESPACE
+{
+namespace voice_lanes
+{
+namespace hn = hwy::HWY_NAMESPACE;
+using F = VoiceLanes::EarField;
+
+/** Stores the lanes in `live`; the others keep what they hold. */
+template<class D>
+HWY_INLINE void storeLive (D d, hn::Mask<D> live, bool allLive, hn::Vec<D> value, double* to)
+{
+    hn::Store (allLive ? value : hn::IfThenElse (live, value, hn::Load (d, to)), d, to);
+}
+
+/** One ear of a register's worth of lanes. */
+template<class D>
+struct EarLanes
+{
+    hn::Vec<D> f[VoiceLanes::numEarFields];
+
+    HWY_INLINE void load (const VoiceLanes& lanes, int ear, std::size_t at)
+    {
+        const D d;
+        for (int i = 0; i < VoiceLanes::numEarFields; ++i)
+            f[i] = hn::Load (d, &lanes.ear[ear][i][at]);
+    }
+
+    HWY_INLINE void store (VoiceLanes& lanes, int ear, std::size_t at, hn::Mask<D> live, bool allLive) const
+    {
+        const D d;
+        for (int i = 0; i < VoiceLanes::numEarFields; ++i)
+            storeLive (d, live, allLive, f[i], &lanes.ear[ear][i][at]);
+    }
+
+    hn::Vec<D>& operator[] (F field) { return f[field]; }
+};
+
+template<class V>
+HWY_INLINE void stepSvf (V& ic1, V& ic2, V& band, V& low, V a1, V a2, V a3, V u)
+{
+    const hn::DFromV<V> d;
+    const V two = hn::Set (d, 2.0);
+    const V w = hn::Sub (u, ic2);
+    band = hn::Add (hn::Mul (a1, ic1), hn::Mul (a2, w));
+    low = hn::Add (hn::Add (ic2, hn::Mul (a2, ic1)), hn::Mul (a3, w));
+    ic1 = hn::Sub (hn::Mul (two, band), ic1);
+    ic2 = hn::Sub (hn::Mul (two, low), ic2);
+}
+
+/** The cubic B-spline read of a 4x line at each lane's tap. */
+template<class D>
+struct SplineTap
+{
+    using V = hn::Vec<D>;
+    hn::Vec<hn::Rebind<int32_t, D>> index;
+    V w0, w1, w2, w3;
+
+    /** position is in input samples, the line's length a power of two. */
+    HWY_INLINE SplineTap (V position, double length)
+    {
+        const D d;
+        const V p =
+            hn::Mul (hn::Sub (position, hn::Set (d, OversampledDelayLine::latency)), hn::Set (d, 4.0));
+        // The sample at or before p, as a whole number (never -0); the index into the line is
+        // that number modulo the length, exactly, whatever the engine's time.
+        const V whole = hn::Add (hn::Floor (p), hn::Zero (d));
+        const V f = hn::Sub (p, whole);
+        const V lengthV = hn::Set (d, length);
+        const V wrapped =
+            hn::Sub (whole, hn::Mul (lengthV, hn::Floor (hn::Mul (whole, hn::Set (d, 1.0 / length)))));
+        index = hn::DemoteTo (hn::Rebind<int32_t, D>(), wrapped);
+
+        const V g = hn::Sub (hn::Set (d, 1.0), f);
+        const V f2 = hn::Mul (f, f), f3 = hn::Mul (f2, f);
+        const V sixth = hn::Set (d, 1.0 / 6.0);
+        w0 = hn::Mul (hn::Mul (hn::Mul (g, g), g), sixth);
+        w1 = hn::Add (hn::Sub (hn::Set (d, 2.0 / 3.0), f2), hn::Mul (hn::Set (d, 0.5), f3));
+        w3 = hn::Mul (f3, sixth);
+        w2 = hn::Sub (hn::Sub (hn::Sub (hn::Set (d, 1.0), w0), w1), w3);
+    }
+
+    HWY_INLINE V read (const float* line, int32_t mask) const
+    {
+        const D d;
+        const hn::Rebind<float, D> df;
+        const hn::Rebind<int32_t, D> di;
+        const auto maskV = hn::Set (di, mask);
+        auto at = [&] (int32_t offset)
+        {
+            return hn::PromoteTo (
+                d, hn::GatherIndex (df, line, hn::And (hn::Add (index, hn::Set (di, offset)), maskV)));
+        };
+        return hn::Add (hn::Add (hn::Add (hn::Mul (at (-1), w0), hn::Mul (at (0), w1)), hn::Mul (at (1), w2)),
+                        hn::Mul (at (2), w3));
+    }
+};
+
+/** The Doppler-delayed sound through the distance low-pass plus the air through its band-pass. */
+template<class D>
+HWY_INLINE hn::Vec<D> earSignal (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D> sourceGain,
+                                 hn::Vec<D> airGain, const VoiceLaneLines& lines, double length)
+{
+    const SplineTap<D> tap (position, length);
+    stepSvf (e[F::airIc1], e[F::airIc2], e[F::airBand], e[F::airLow], e[F::airA1], e[F::airA2], e[F::airA3],
+             tap.read (lines.air, lines.mask));
+    stepSvf (e[F::sourceIc1], e[F::sourceIc2], e[F::sourceBand], e[F::sourceLow], e[F::sourceA1],
+             e[F::sourceA2], e[F::sourceA3], tap.read (lines.source, lines.mask));
+    return hn::Add (hn::Mul (e[F::sourceLow], sourceGain),
+                    hn::Mul (hn::Mul (e[F::airK], e[F::airBand]), airGain));
+}
+
+/** After a sample: the distance low-pass and rear shelf one step along their lines, and with the
+    head model the interaural delay and shadow along their cubics. */
+template<class D>
+HWY_INLINE void advanceEar (EarLanes<D>& e, bool withHead)
+{
+    e[F::rearShelf] = hn::Add (e[F::rearShelf], e[F::rearShelfStep]);
+    e[F::sourceA1] = hn::Add (e[F::sourceA1], e[F::sourceA1Step]);
+    e[F::sourceA2] = hn::Add (e[F::sourceA2], e[F::sourceA2Step]);
+    e[F::sourceA3] = hn::Add (e[F::sourceA3], e[F::sourceA3Step]);
+    if (!withHead)
+        return;
+
+    e[F::itdSamples] = hn::Add (e[F::itdSamples], e[F::itdDiff1]);
+    e[F::itdDiff1] = hn::Add (e[F::itdDiff1], e[F::itdDiff2]);
+    e[F::itdDiff2] = hn::Add (e[F::itdDiff2], e[F::itdDiff3]);
+    e[F::shadowAlpha] = hn::Add (e[F::shadowAlpha], e[F::alphaDiff1]);
+    e[F::alphaDiff1] = hn::Add (e[F::alphaDiff1], e[F::alphaDiff2]);
+    e[F::alphaDiff2] = hn::Add (e[F::alphaDiff2], e[F::alphaDiff3]);
+    e[F::shadowB0] = hn::Add (e[F::shadowOffset], hn::Mul (e[F::shadowAlpha], e[F::shadowScale]));
+    e[F::shadowB1] = hn::Sub (e[F::shadowOffset], hn::Mul (e[F::shadowAlpha], e[F::shadowScale]));
+}
+
+/** One ear through the head model: shadow, rear shelf, near-field gain. */
+template<class D>
+HWY_INLINE hn::Vec<D> headphoneEar (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D> sourceGain,
+                                    hn::Vec<D> airGain, hn::Vec<D> earGain, hn::Vec<D> norm,
+                                    const VoiceLaneLines& lines, double length)
+{
+    using V = hn::Vec<D>;
+    const V m = earSignal (e, hn::Sub (position, e[F::itdSamples]), sourceGain, airGain, lines, length);
+    const V h = hn::Add (hn::Mul (m, e[F::shadowB0]), e[F::shadowState]);
+    e[F::shadowState] = hn::Sub (hn::Mul (m, e[F::shadowB1]), hn::Mul (h, e[F::shadowA1]));
+    const V sm = hn::Add (hn::Mul (hn::Sub (e[F::smoothState], h), e[F::smoothCoef]), h);
+    e[F::smoothState] = sm;
+    return hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Sub (h, sm), e[F::rearShelf]), sm), earGain), norm);
+}
+
+/** Samples k0 .. k1 - 1 for the lanes whose bits are set in `laneBits`, `lanesInUse` of them
+    from lane 0, in registers of D's width. */
+template<class D>
+HWY_INLINE void renderLanesWith (D d, VoiceLanes& lanes, const VoiceLaneLines& lines, uint32_t laneBits,
+                                 bool phones, int k0, int k1, int lanesInUse)
+{
+    using V = hn::Vec<D>;
+    using M = hn::Mask<D>;
+    constexpr std::size_t width = hn::MaxLanes (D());
+    static_assert (width <= (std::size_t)VoiceLanes::lanes);
+    const double length = (double)lines.mask + 1.0;
+
+    for (std::size_t at = 0; at < (std::size_t)lanesInUse; at += width)
+    {
+        const auto bits = (uint8_t)((laneBits >> at) & ((1u << width) - 1u));
+        if (bits == 0)
+            continue;
+        const M live = hn::LoadMaskBits (d, &bits);
+        const bool allLive = bits == (1u << width) - 1u;
+
+        EarLanes<D> left, right;
+        left.load (lanes, 0, at);
+        if (phones)
+            right.load (lanes, 1, at);
+        V rearGain = hn::Load (d, &lanes.rearGain[at]);
+        const V rearGainStep = hn::Load (d, &lanes.rearGainStep[at]);
+
+        for (int k = k0; k < k1; ++k)
+        {
+            const V position = hn::Load (d, &lanes.readPosition[k][at]);
+            const V sourceGain = hn::Load (d, &lanes.sourceGain[k][at]);
+            const V airGain = hn::Load (d, &lanes.airGain[k][at]);
+            V outLeft, outRight;
+
+            if (phones)
+            {
+                const V norm = hn::Load (d, &lanes.norm[k][at]);
+                outLeft = headphoneEar (left, position, sourceGain, airGain,
+                                        hn::Load (d, &lanes.gainLeft[k][at]), norm, lines, length);
+                outRight = headphoneEar (right, position, sourceGain, airGain,
+                                         hn::Load (d, &lanes.gainRight[k][at]), norm, lines, length);
+                advanceEar (left, true);
+                advanceEar (right, true);
+            }
+            else
+            {
+                const V m = earSignal (left, hn::Sub (position, left[F::itdSamples]), sourceGain, airGain,
+                                       lines, length);
+                const V sm = hn::Add (hn::Mul (hn::Sub (left[F::smoothState], m), left[F::smoothCoef]), m);
+                left[F::smoothState] = sm;
+                const V v = hn::Mul (hn::Add (hn::Mul (hn::Sub (m, sm), left[F::rearShelf]), sm), rearGain);
+                outLeft = hn::Mul (hn::Load (d, &lanes.panLeft[k][at]), v);
+                outRight = hn::Mul (hn::Load (d, &lanes.panRight[k][at]), v);
+                advanceEar (left, false);
+                rearGain = hn::Add (rearGain, rearGainStep);
+            }
+
+            storeLive (d, live, allLive, outLeft, &lanes.outLeft[k][at]);
+            storeLive (d, live, allLive, outRight, &lanes.outRight[k][at]);
+        }
+
+        left.store (lanes, 0, at, live, allLive);
+        if (phones)
+            right.store (lanes, 1, at, live, allLive);
+        storeLive (d, live, allLive, rearGain, &lanes.rearGain[at]);
+    }
+}
+} // namespace voice_lanes
+
+/** Samples k0 .. k1 - 1 of the lanes' chunk for the lanes whose bits are set in `laneBits`, all
+    of one output mode; the other lanes' state and output are left alone. Few voices run on
+    narrower registers: lanes nobody uses cost as much as lanes in use. */
+void renderVoiceLanes (VoiceLanes& lanes, const VoiceLaneLines& lines, uint32_t laneBits, bool phones, int k0,
+                       int k1, int lanesInUse) noexcept
+{
+    using namespace voice_lanes;
+    if (lanesInUse <= 2)
+        renderLanesWith (hn::CappedTag<double, 2>(), lanes, lines, laneBits, phones, k0, k1, lanesInUse);
+    else if (lanesInUse <= 4)
+        renderLanesWith (hn::CappedTag<double, 4>(), lanes, lines, laneBits, phones, k0, k1, lanesInUse);
+    else
+        renderLanesWith (hn::ScalableTag<double>(), lanes, lines, laneBits, phones, k0, k1, lanesInUse);
+}
+} // namespace veln_kernels::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

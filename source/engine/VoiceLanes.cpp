@@ -1,0 +1,75 @@
+#include "VoiceLanes.h"
+
+namespace
+{
+/** Calls `visit` on each lane field of an ear, in the order of VoiceLanes::EarField. */
+template<typename Ear, typename Visit>
+constexpr void visitEarFields (Ear& ear, Visit&& visit) noexcept
+{
+    visit (ear.sourceLowpass.a1);
+    visit (ear.sourceLowpass.a2);
+    visit (ear.sourceLowpass.a3);
+    visit (ear.sourceLowpass.ic1eq);
+    visit (ear.sourceLowpass.ic2eq);
+    visit (ear.sourceLowpass.band);
+    visit (ear.sourceLowpass.low);
+    visit (ear.airBandpass.a1);
+    visit (ear.airBandpass.a2);
+    visit (ear.airBandpass.a3);
+    visit (ear.airBandpass.k);
+    visit (ear.airBandpass.ic1eq);
+    visit (ear.airBandpass.ic2eq);
+    visit (ear.airBandpass.band);
+    visit (ear.airBandpass.low);
+    visit (ear.shadowB0);
+    visit (ear.shadowB1);
+    visit (ear.shadowA1);
+    visit (ear.shadowState);
+    visit (ear.smoothCoef);
+    visit (ear.smoothState);
+    visit (ear.itdSamples);
+    visit (ear.rearShelf);
+    visit (ear.rearShelfStep);
+    visit (ear.sourceA1Step);
+    visit (ear.sourceA2Step);
+    visit (ear.sourceA3Step);
+    visit (ear.itdPath.diff1);
+    visit (ear.itdPath.diff2);
+    visit (ear.itdPath.diff3);
+    visit (ear.alphaPath.diff1);
+    visit (ear.alphaPath.diff2);
+    visit (ear.alphaPath.diff3);
+    visit (ear.shadowAlpha);
+    visit (ear.shadowScale);
+    visit (ear.shadowOffset);
+}
+
+constexpr int countEarFields() noexcept
+{
+    EarChain ear;
+    int count = 0;
+    visitEarFields (ear, [&count] (double&) { ++count; });
+    return count;
+}
+static_assert (countEarFields() == VoiceLanes::numEarFields, "one lane field per ear field visited");
+} // namespace
+
+void VoiceLanes::gather (const PassVoice& voice, int lane) noexcept
+{
+    int field = 0;
+    visitEarFields (voice.left, [&] (const double& value) { ear[0][field++][lane] = value; });
+    field = 0;
+    visitEarFields (voice.right, [&] (const double& value) { ear[1][field++][lane] = value; });
+    rearGain[lane] = voice.rearGain;
+    rearGainStep[lane] = voice.rearGainStep;
+}
+
+void VoiceLanes::scatter (PassVoice& voice, int lane) noexcept
+{
+    int field = 0;
+    visitEarFields (voice.left, [&] (double& value) { value = ear[0][field++][lane]; });
+    field = 0;
+    visitEarFields (voice.right, [&] (double& value) { value = ear[1][field++][lane]; });
+    voice.rearGain = rearGain[lane];
+    voice.rearGainStep = rearGainStep[lane];
+}
