@@ -124,11 +124,17 @@ void airBlock (AirGenerator& air, const double* moving, float* line, int64_t mas
     const V scale = hn::Set (d, 1.25), zero = hn::Zero (d);
     HWY_ALIGN std::array<double, paddedBands> terms{};
 
+    // The generator's scalar state in locals: kept in the object, each sample's stores into the
+    // line might alias it, and every update would go through memory.
+    uint32_t noiseState1 = air.noiseState1, noiseState2 = air.noiseState2;
+    double powerState = air.powerState;
+    const double powerCoef = air.powerCoef;
+
     for (int i = 0; i < n; ++i)
     {
         const double x = moving[i];
         const V input = hn::Set (d, x);
-        const V white = hn::Set (d, AirGenerator::nextNoise (air.noiseState1));
+        const V white = hn::Set (d, AirGenerator::nextNoise (noiseState1));
 
         for (std::size_t g = 0; g < groups; ++g)
         {
@@ -145,10 +151,14 @@ void airBlock (AirGenerator& air, const double* moving, float* line, int64_t mas
         for (std::size_t b = 0; b < bands; ++b)
             sum += terms[b];
 
-        air.powerState += (x * x - air.powerState) * air.powerCoef;
-        const double w2 = AirGenerator::nextNoise (air.noiseState2);
-        line[(first + i) & mask] = (float)(0.3 * std::sqrt (air.powerState) * w2 + 0.7 * sum);
+        powerState += (x * x - powerState) * powerCoef;
+        const double w2 = AirGenerator::nextNoise (noiseState2);
+        line[(first + i) & mask] = (float)(0.3 * std::sqrt (powerState) * w2 + 0.7 * sum);
     }
+
+    air.noiseState1 = noiseState1;
+    air.noiseState2 = noiseState2;
+    air.powerState = powerState;
 
     for (std::size_t g = 0; g < groups; ++g)
     {
@@ -184,7 +194,7 @@ void halfBandMidpoints (const double* window, const double* taps, int pairs, dou
     }
 }
 
-const EngineKernels kernels{airBlock, halfBandMidpoints, renderVoiceLanes};
+const EngineKernels kernels{airBlock, halfBandMidpoints, traceVoiceLanes, renderVoiceLanes};
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

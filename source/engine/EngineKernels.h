@@ -22,6 +22,11 @@ struct EngineKernels
     void (*halfBandMidpoints) (const double* window, const double* taps, int pairs, double* out,
                                int count) noexcept;
 
+    /** The path values of the first `lanesInUse` lanes at samples 0 .. count - 1 of their chunk,
+        the first at engine sample `time`, from their paths, `sinceClosest` and `envelope`; the
+        ears' near-field gains only with `phones`. */
+    void (*traceVoiceLanes) (VoiceLanes& lanes, double time, int count, int lanesInUse, bool phones) noexcept;
+
     /** Samples k0 .. k1 - 1 of the lanes' chunk for the voices whose bits are set in `laneBits`,
         all Headphones (`phones`) or all Speakers, among the first `lanesInUse` lanes: their state
         moves on and their outputs are written; other lanes are left alone. */

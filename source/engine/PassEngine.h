@@ -5,7 +5,6 @@
 #include "EngineTypes.h"
 #include "OversampledDelayLine.h"
 #include "PassRecords.h"
-#include "PassRun.h"
 #include "SvfSection.h"
 #include "VectorWidth.h"
 #include "VoiceLanes.h"
@@ -144,8 +143,7 @@ public:
     OversampledDelayLine sourceOversampled, airOversampled;
 
     std::array<PassVoice, numVoices> voices{};
-    VoiceLanes voiceLanes;                   // the voices' state lane by lane, on vector widths
-    std::array<PassRun, numVoices> laneRuns; // and each voice's path values for a chunk
+    VoiceLanes voiceLanes; // the voices' state lane by lane, on vector widths
 
     std::vector<double> movingMono;         // what the delay lines carry, this sub-block
     std::vector<float> highLeft, highRight; // moving part of each channel, this sub-block

@@ -1,5 +1,5 @@
 #include "PassEngine.h"
-#include "PassRun.h"
+#include "PassGeometry.h"
 #include "Pi.h"
 #include "VoiceRefresh.h"
 
@@ -69,6 +69,7 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
             if (span.rendered && span.first <= segmentStart && segmentEnd <= span.end)
             {
                 (span.phones ? phonesBits : speakersBits) |= 1u << lanesInUse;
+                lanes.takePath (voices[(size_t)v], lanesInUse);
                 lanes.gather (voices[(size_t)v], lanesInUse);
                 slotOfLane[(size_t)lanesInUse++] = v;
             }
@@ -84,10 +85,10 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
             for (int lane = 0; lane < lanesInUse; ++lane)
             {
                 const auto& voice = voices[(size_t)slotOfLane[(size_t)lane]];
-                const bool phones = (phonesBits & (1u << lane)) != 0;
                 const int64_t d0 = blockStart + chunkStart - voice.passStart;
-                auto& run = laneRuns[(size_t)lane];
-                run.trace (voice, d0, (double)(blockStart + chunkStart), count, phones);
+                lanes.sinceClosest[lane] = (double)(d0 - voice.path.approach);
+                for (int k = 0; k < count; ++k)
+                    lanes.envelope[k][lane] = passEnvelope (voice.path, d0 + k);
 
                 if (voice.filtersPending)
                     dueLanes[0] |= 1u << lane;
@@ -95,28 +96,20 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                          (int)((voiceRefreshInterval - d0 % voiceRefreshInterval) % voiceRefreshInterval);
                      k < count; k += voiceRefreshInterval)
                     dueLanes[(size_t)k] |= 1u << lane;
+            }
 
-                for (int k = 0; k < count; ++k)
-                {
-                    const auto index = (size_t)k;
-                    lanes.readPosition[k][lane] = run.readPosition[index];
-                    lanes.sourceGain[k][lane] = run.sourceGain[index];
-                    lanes.airGain[k][lane] = run.airGain[index];
-                    if (phones)
-                    {
-                        lanes.norm[k][lane] = run.norm[index];
-                        lanes.gainLeft[k][lane] = run.gainLeft[index];
-                        lanes.gainRight[k][lane] = run.gainRight[index];
-                    }
-                    else
+            kernels->traceVoiceLanes (lanes, (double)(blockStart + chunkStart), count, lanesInUse,
+                                      phonesBits != 0);
+
+            for (int lane = 0; lane < lanesInUse; ++lane)
+                if ((speakersBits & (1u << lane)) != 0)
+                    for (int k = 0; k < count; ++k)
                     {
                         // Constant-power pan by the lateral position, the same sound in both channels.
-                        const double phi = (run.lateral[index] + 1.0) * maths::pi / 4.0;
+                        const double phi = (lanes.lateral[k][lane] + 1.0) * maths::pi / 4.0;
                         lanes.panLeft[k][lane] = std::cos (phi);
                         lanes.panRight[k][lane] = std::sin (phi);
                     }
-                }
-            }
 
             // Between refresh points every lane runs on together; at one, the voices due are
             // brought out of their lanes for the settings worked out one voice at a time.
@@ -128,7 +121,9 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                         continue;
                     auto& voice = voices[(size_t)slotOfLane[(size_t)lane]];
                     lanes.scatter (voice, lane);
-                    refreshVoiceFilters (voice, laneRuns[(size_t)lane], k,
+                    const PassPoint point{lanes.x[k][lane], lanes.y[k][lane], lanes.r[k][lane],
+                                          lanes.proximity[k][lane]};
+                    refreshVoiceFilters (voice, point, lanes.lateral[k][lane],
                                          blockStart + chunkStart + k - voice.passStart,
                                          (phonesBits & (1u << lane)) != 0);
                     lanes.gather (voice, lane);
@@ -151,7 +146,7 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                 const int i = chunkStart + k;
                 for (int lane = 0; lane < lanesInUse; ++lane)
                 {
-                    duck[i] = std::max (duck[i], laneRuns[(size_t)lane].duckLevel[(size_t)k]);
+                    duck[i] = std::max (duck[i], lanes.duckLevel[k][lane]);
                     wetL[i] += (float)lanes.outLeft[k][lane];
                     wetR[i] += (float)lanes.outRight[k][lane];
                 }
@@ -161,11 +156,10 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                 for (int lane = 0; lane < lanesInUse; ++lane)
                 {
                     auto& voice = voices[(size_t)slotOfLane[(size_t)lane]];
-                    const auto& run = laneRuns[(size_t)lane];
-                    const auto last = (size_t)(count - 1);
-                    voice.viewX = run.x[last];
-                    voice.viewY = run.y[last];
-                    voice.viewLevel = run.level[last];
+                    const int last = count - 1;
+                    voice.viewX = lanes.x[last][lane];
+                    voice.viewY = lanes.y[last][lane];
+                    voice.viewLevel = lanes.level[last][lane];
                     voice.viewId = voice.serial;
                 }
         }

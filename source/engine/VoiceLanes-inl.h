@@ -12,6 +12,7 @@
 #include <hwy/highway.h>
 
 #include "OversampledDelayLine.h"
+#include "PassGeometry.h"
 #include "VoiceLanes.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -230,6 +231,93 @@ HWY_INLINE void renderLanesWith (D d, VoiceLanes& lanes, const VoiceLaneLines& l
         storeLive (d, live, allLive, rearGain, &lanes.rearGain[at]);
     }
 }
+
+/** std::max and std::min lane by lane, with their answers for equal values and NaN: the first
+    argument unless the comparison says otherwise. */
+template<class V>
+HWY_INLINE V laneMax (V a, V b)
+{
+    return hn::IfThenElse (hn::Lt (a, b), b, a);
+}
+
+template<class V>
+HWY_INLINE V laneMin (V a, V b)
+{
+    return hn::IfThenElse (hn::Lt (b, a), b, a);
+}
+
+template<class D>
+HWY_INLINE void traceLanesWith (D d, VoiceLanes& lanes, double time, int count, int lanesInUse, bool phones)
+{
+    using V = hn::Vec<D>;
+    constexpr std::size_t width = hn::MaxLanes (D());
+    const hn::Rebind<float, D> df;
+    const V zero = hn::Zero (d), c = hn::Set (d, speedOfSound), two = hn::Set (d, 2.0);
+    const V head = hn::Set (d, headRadius), quarter = hn::Set (d, 0.25), twice = hn::Set (d, 2.0);
+    const V half = hn::Set (d, 0.5), normScale = hn::Set (d, 0.70710678);
+
+    for (std::size_t at = 0; at < (std::size_t)lanesInUse; at += width)
+    {
+        const V rate = hn::Load (d, &lanes.pathRate[at]);
+        const V approachSpeed = hn::Load (d, &lanes.speedApproach[at]);
+        const V departureSpeed = hn::Load (d, &lanes.speedDeparture[at]);
+        const V direction = hn::Load (d, &lanes.direction[at]);
+        const V cosAngle = hn::Load (d, &lanes.cosAngle[at]), sinAngle = hn::Load (d, &lanes.sinAngle[at]);
+        const V distance = hn::Load (d, &lanes.distance[at]);
+        const V approachDoppler = hn::Load (d, &lanes.dopplerApproach[at]);
+        const V departureDoppler = hn::Load (d, &lanes.dopplerDeparture[at]);
+        const V voiceRate = hn::Load (d, &lanes.voiceRate[at]);
+        const V gain = hn::Load (d, &lanes.gain[at]), air = hn::Load (d, &lanes.air[at]);
+        const V sinceClosest = hn::Load (d, &lanes.sinceClosest[at]);
+        const V sideways = hn::Mul (distance, sinAngle), ahead = hn::Mul (distance, cosAngle);
+
+        for (int k = 0; k < count; ++k)
+        {
+            const V t = hn::Div (hn::Add (sinceClosest, hn::Set (d, (double)k)), rate);
+            const auto approaching = hn::Lt (t, zero);
+            const V s =
+                hn::Mul (hn::Mul (t, hn::IfThenElse (approaching, approachSpeed, departureSpeed)), direction);
+            const V px = hn::Add (hn::Mul (s, cosAngle), sideways);
+            const V py = hn::Sub (ahead, hn::Mul (s, sinAngle));
+            const V pr = hn::Sqrt (hn::Add (hn::Mul (px, px), hn::Mul (py, py)));
+            const V p = hn::Div (distance, pr);
+            hn::Store (px, d, &lanes.x[k][at]);
+            hn::Store (py, d, &lanes.y[k][at]);
+            hn::Store (pr, d, &lanes.r[k][at]);
+            hn::Store (p, d, &lanes.proximity[k][at]);
+            hn::Store (hn::Div (px, pr), d, &lanes.lateral[k][at]);
+
+            const V factor = hn::IfThenElse (approaching, approachDoppler, departureDoppler);
+            const V delay =
+                hn::Add (hn::Mul (hn::Div (hn::Mul (hn::Sub (pr, distance), factor), c), voiceRate), two);
+            hn::Store (hn::Sub (hn::Set (d, time + (double)k), delay), d, &lanes.readPosition[k][at]);
+
+            const V e = hn::Load (d, &lanes.envelope[k][at]);
+            hn::Store (hn::Mul (hn::Mul (hn::Mul (p, hn::Sqrt (p)), e), gain), d, &lanes.sourceGain[k][at]);
+            hn::Store (hn::Mul (hn::Mul (hn::Mul (hn::Mul (p, p), e), gain), air), d, &lanes.airGain[k][at]);
+            const V level = hn::Mul (p, e);
+            hn::Store (level, d, &lanes.level[k][at]);
+            hn::Store (hn::DemoteTo (df, hn::Sqrt (level)), df, &lanes.duckLevel[k][at]);
+
+            if (!phones)
+                continue;
+
+            // Near-field level difference: the nearer ear is louder.
+            auto nearField = [&] (V earX)
+            {
+                const V g = hn::Div (pr, hn::Sqrt (hn::Add (hn::Mul (earX, earX), hn::Mul (py, py))));
+                return laneMin (laneMax (g, quarter), twice);
+            };
+            const V left = nearField (hn::Add (px, head)), right = nearField (hn::Sub (px, head));
+            hn::Store (left, d, &lanes.gainLeft[k][at]);
+            hn::Store (right, d, &lanes.gainRight[k][at]);
+            hn::Store (
+                hn::Div (normScale,
+                         hn::Sqrt (hn::Mul (hn::Add (hn::Mul (left, left), hn::Mul (right, right)), half))),
+                d, &lanes.norm[k][at]);
+        }
+    }
+}
 } // namespace voice_lanes
 
 /** Samples k0 .. k1 - 1 of the lanes' chunk for the lanes whose bits are set in `laneBits`, all
@@ -245,6 +333,19 @@ void renderVoiceLanes (VoiceLanes& lanes, const VoiceLaneLines& lines, uint32_t 
         renderLanesWith (hn::CappedTag<double, 4>(), lanes, lines, laneBits, phones, k0, k1, lanesInUse);
     else
         renderLanesWith (hn::ScalableTag<double>(), lanes, lines, laneBits, phones, k0, k1, lanesInUse);
+}
+/** Everything that follows from the lanes' paths alone at samples 0 .. count - 1 of the chunk,
+    the first at engine sample `time`, as PassRun::trace works it out one voice at a time; the
+    ears' near-field gains only if some lane is a Headphones voice (`phones`). */
+void traceVoiceLanes (VoiceLanes& lanes, double time, int count, int lanesInUse, bool phones) noexcept
+{
+    using namespace voice_lanes;
+    if (lanesInUse <= 2)
+        traceLanesWith (hn::CappedTag<double, 2>(), lanes, time, count, lanesInUse, phones);
+    else if (lanesInUse <= 4)
+        traceLanesWith (hn::CappedTag<double, 4>(), lanes, time, count, lanesInUse, phones);
+    else
+        traceLanesWith (hn::ScalableTag<double>(), lanes, time, count, lanesInUse, phones);
 }
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

@@ -54,6 +54,23 @@ constexpr int countEarFields() noexcept
 static_assert (countEarFields() == VoiceLanes::numEarFields, "one lane field per ear field visited");
 } // namespace
 
+void VoiceLanes::takePath (const PassVoice& voice, int lane) noexcept
+{
+    const auto& path = voice.path;
+    pathRate[lane] = path.sampleRate;
+    speedApproach[lane] = path.speedApproach;
+    speedDeparture[lane] = path.speedDeparture;
+    direction[lane] = path.direction;
+    cosAngle[lane] = path.cosAngle;
+    sinAngle[lane] = path.sinAngle;
+    distance[lane] = path.distance;
+    dopplerApproach[lane] = voice.dopplerApproach;
+    dopplerDeparture[lane] = voice.dopplerDeparture;
+    voiceRate[lane] = voice.sampleRate;
+    gain[lane] = voice.params.gain;
+    air[lane] = voice.params.air;
+}
+
 void VoiceLanes::gather (const PassVoice& voice, int lane) noexcept
 {
     int field = 0;

@@ -61,7 +61,33 @@ struct VoiceLanes
     alignas (64) double rearGain[lanes]{};
     alignas (64) double rearGainStep[lanes]{};
 
-    // What the path gives each lane at sample k of the chunk.
+    // Each lane's pass: its path, fixed for its life (see PassPath and PassVoice).
+    alignas (64) double pathRate[lanes]{};
+    alignas (64) double speedApproach[lanes]{};
+    alignas (64) double speedDeparture[lanes]{};
+    alignas (64) double direction[lanes]{};
+    alignas (64) double cosAngle[lanes]{};
+    alignas (64) double sinAngle[lanes]{};
+    alignas (64) double distance[lanes]{};
+    alignas (64) double dopplerApproach[lanes]{};
+    alignas (64) double dopplerDeparture[lanes]{};
+    alignas (64) double voiceRate[lanes]{};
+    alignas (64) double gain[lanes]{};
+    alignas (64) double air[lanes]{};
+
+    // For the chunk: pass samples from the closest point to the chunk's first sample, and the
+    // envelope at each sample (worked out one voice at a time: it has branches and cosines).
+    alignas (64) double sinceClosest[lanes]{};
+    alignas (64) double envelope[chunk][lanes]{};
+
+    // What the path gives each lane at sample k of the chunk (as PassRun::trace).
+    alignas (64) double x[chunk][lanes]{};
+    alignas (64) double y[chunk][lanes]{};
+    alignas (64) double r[chunk][lanes]{};
+    alignas (64) double proximity[chunk][lanes]{};
+    alignas (64) double lateral[chunk][lanes]{};
+    alignas (64) double level[chunk][lanes]{};
+    alignas (64) float duckLevel[chunk][lanes]{};
     alignas (64) double readPosition[chunk][lanes]{};
     alignas (64) double sourceGain[chunk][lanes]{};
     alignas (64) double airGain[chunk][lanes]{};
@@ -74,6 +100,9 @@ struct VoiceLanes
     // What each lane adds to the two channels at sample k, before it is rounded to float.
     alignas (64) double outLeft[chunk][lanes]{};
     alignas (64) double outRight[chunk][lanes]{};
+
+    /** Gives lane `lane` the path of the voice's pass. */
+    void takePath (const PassVoice& voice, int lane) noexcept;
 
     /** Copies a voice's state into lane `lane`, and back. */
     void gather (const PassVoice& voice, int lane) noexcept;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PassEngine.h"
-#include "PassRun.h"
+#include "PassGeometry.h"
 #include "VoiceFilterRamps.h"
 
 #include <cstdint>
@@ -12,15 +12,16 @@ inline bool voiceRefreshDue (const PassVoice& voice, int64_t d) noexcept
     return voice.filtersPending || d % voiceRefreshInterval == 0;
 }
 
-/** Before pass sample d, sample k of `run`: a pass's first sample, on the refresh grid or off it,
-    starts from its own settings; on the grid after that, the settings aim at the next point. */
-inline void refreshVoiceFilters (PassVoice& voice, const PassRun& run, int k, int64_t d, bool phones) noexcept
+/** Before pass sample d, at `point` with lateral position `lateral`: a pass's first sample, on the
+    refresh grid or off it, starts from its own settings; on the grid after that, the settings aim
+    at the next point. */
+inline void refreshVoiceFilters (PassVoice& voice, const PassPoint& point, double lateral, int64_t d,
+                                 bool phones) noexcept
 {
     if (voice.filtersPending)
     {
-        const auto index = (std::size_t)k;
-        PassEngine::updateVoiceFilters (voice, run.x[index], run.y[index], run.r[index], run.proximity[index],
-                                        run.lateral[index], d < voice.params.approach, phones);
+        PassEngine::updateVoiceFilters (voice, point.x, point.y, point.r, point.proximity, lateral,
+                                        d < voice.params.approach, phones);
         startHeadSlopes (voice, d);
         voice.filtersPending = false;
         const int64_t next = (d / voiceRefreshInterval + 1) * voiceRefreshInterval;

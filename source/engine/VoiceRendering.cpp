@@ -63,7 +63,8 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
             const int64_t d = runD + k;
             duck[i] = std::max (duck[i], run.duckLevel[k]);
 
-            refreshVoiceFilters (voice, run, k, d, phones);
+            refreshVoiceFilters (voice, {run.x[k], run.y[k], run.r[k], run.proximity[k]}, run.lateral[k], d,
+                                 phones);
 
             const double sourceGain = run.sourceGain[k];
             const double airGain = run.airGain[k];
