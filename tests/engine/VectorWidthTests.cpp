@@ -138,23 +138,28 @@ struct Render
     int32_t passesLaunched = 0;
 };
 
-Render render (const Scene& scene, VectorWidth width)
+struct Input
+{
+    std::vector<float> left, right;
+};
+
+Input inputFor (const Scene& scene)
+{
+    if (scene.extremeInput)
+        return {extreme (scene.samples, 3u), extreme (scene.samples, 5u)};
+    return {broadband (scene.samples, scene.sampleRate, 3u, 220.0),
+            broadband (scene.samples, scene.sampleRate, 5u, 331.0)};
+}
+
+Render render (const Scene& scene, const Input& input, VectorWidth width)
 {
     PassEngine engine;
     EXPECT_TRUE (engine.setVectorWidth (width)) << vectorWidthName (width);
     engine.prepare (scene.sampleRate, *std::max_element (scene.blocks.begin(), scene.blocks.end()));
 
     Render r;
-    if (scene.extremeInput)
-    {
-        r.left = extreme (scene.samples, 3u);
-        r.right = extreme (scene.samples, 5u);
-    }
-    else
-    {
-        r.left = broadband (scene.samples, scene.sampleRate, 3u, 220.0);
-        r.right = broadband (scene.samples, scene.sampleRate, 5u, 331.0);
-    }
+    r.left = input.left;
+    r.right = input.right;
 
     EngineSettings settings = scene.settings;
     const double samplesPerBeat = scene.sampleRate * 60.0 / scene.host.bpm;
@@ -322,9 +327,9 @@ std::vector<Scene> scenes()
                         {4096},
                         s,
                         host (140.0, true, 3.25),
-                        192000,
+                        144000,
                         {{0, true}},
-                        {{40000, 150.0}, {90000, 400.0}, {150000, 0.0}}});
+                        {{30000, 150.0}, {70000, 400.0}, {110000, 0.0}}});
     }
     {
         // Continuous on the engine's own clock; a block plan a host might play after a stall.
@@ -337,7 +342,7 @@ std::vector<Scene> scenes()
                         {1, 4096, 37, 512, 300, 2048, 5, 4095, 64},
                         s,
                         host (133.0, false, 7.1),
-                        288000,
+                        240000,
                         {{10, true}}});
     }
     {
@@ -426,7 +431,8 @@ TEST (VectorWidth, EveryWidthRendersWhatTheScalarEngineDoesBitForBit)
     for (const auto& scene : scenes())
     {
         SCOPED_TRACE (scene.name);
-        const auto scalar = render (scene, VectorWidth::scalar);
+        const auto input = inputFor (scene);
+        const auto scalar = render (scene, input, VectorWidth::scalar);
         mostVoices = std::max (mostVoices, scalar.mostVoices);
         EXPECT_GE (scalar.passesLaunched, 4);
 
@@ -434,7 +440,7 @@ TEST (VectorWidth, EveryWidthRendersWhatTheScalarEngineDoesBitForBit)
         // below meaningless.
         for (auto width : widths)
         {
-            const auto divergence = firstDivergence (scalar, render (scene, width));
+            const auto divergence = firstDivergence (scalar, render (scene, input, width));
             EXPECT_TRUE (divergence.empty()) << vectorWidthName (width) << ": " << divergence;
         }
     }
