@@ -56,7 +56,7 @@ double midpoint (const double* w, const std::array<double, pairs>& taps) noexcep
 
 void OversampledDelayLine::prepare (int64_t inputLength, int maxBlock)
 {
-    samples.assign ((std::size_t) (inputLength * factor), 0.0f);
+    samples.assign ((std::size_t) (inputLength * factor + guard), 0.0f);
     mask = inputLength * factor - 1;
     inputRun.assign ((std::size_t) (2 * firstPairs - 1 + maxBlock), 0.0);
     halfRateRun.assign ((std::size_t) (2 * secondPairs - 1 + 2 * maxBlock), 0.0);
@@ -116,9 +116,11 @@ void OversampledDelayLine::extend (const float* input, int64_t inputMask, int64_
     // Into the ring, in at most two pieces.
     const auto at = (std::size_t) ((factor * (first - firstPairs - secondPairs / 2)) & mask);
     const auto count = (std::size_t) (factor * n);
-    const auto beforeEnd = std::min (count, samples.size() - at);
+    const auto ringLength = (std::size_t) (mask + 1);
+    const auto beforeEnd = std::min (count, ringLength - at);
     std::copy (out, out + beforeEnd, samples.begin() + (std::ptrdiff_t)at);
     std::copy (out + beforeEnd, out + count, samples.begin());
+    std::copy_n (samples.begin(), guard, samples.begin() + (std::ptrdiff_t)ringLength);
 
     std::copy (x + n, x + n + inputHistory, x);
     std::copy (z + 2 * n, z + 2 * n + halfRateHistory, z);

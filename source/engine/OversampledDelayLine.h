@@ -48,8 +48,12 @@ public:
 
     const EngineKernels* kernels = nullptr; // the midpoints on vector registers; nullptr: one by one
 
-    std::vector<float> samples; // sample k of the input at index 4k
-    int64_t mask = 0;
+    /** After the ring's last sample, a copy of its first `guard` samples: a read of four samples
+        from any index up to the last one finds them side by side. */
+    static constexpr int guard = 3;
+
+    std::vector<float> samples; // sample k of the input at index 4k, then the guard
+    int64_t mask = 0;           // the ring's length - 1
 
     // Each midpoint is the sum over pairs i = 1 .. pairs, in that order, of taps[i - 1] times the
     // two samples (i - 1/2) input periods of its stage before and after it.

@@ -11,6 +11,8 @@
 
 #include <hwy/highway.h>
 
+#include <cstring>
+
 #include "OversampledDelayLine.h"
 #include "PassGeometry.h"
 #include "VoiceLanes.h"
@@ -97,19 +99,30 @@ struct SplineTap
         w2 = hn::Sub (hn::Sub (hn::Sub (hn::Set (d, 1.0), w0), w1), w3);
     }
 
-    HWY_INLINE V read (const float* line, int32_t mask) const
+    /** Where each lane's four samples begin: index - 1, wrapped into the ring. */
+    HWY_INLINE void starts (int32_t mask, int32_t* out) const
+    {
+        const hn::Rebind<int32_t, D> di;
+        hn::Store (hn::And (hn::Add (index, hn::Set (di, -1)), hn::Set (di, mask)), di, out);
+    }
+
+    /** The lanes' four samples lie side by side from their starts (the line's guard holds the
+        ring's first samples again after its end): a short load each, then sorted into one
+        register per tap. */
+    HWY_INLINE V read (const float* line, const int32_t* start) const
     {
         const D d;
         const hn::Rebind<float, D> df;
-        const hn::Rebind<int32_t, D> di;
-        const auto maskV = hn::Set (di, mask);
-        auto at = [&] (int32_t offset)
-        {
-            return hn::PromoteTo (
-                d, hn::GatherIndex (df, line, hn::And (hn::Add (index, hn::Set (di, offset)), maskV)));
-        };
-        return hn::Add (hn::Add (hn::Add (hn::Mul (at (-1), w0), hn::Mul (at (0), w1)), hn::Mul (at (1), w2)),
-                        hn::Mul (at (2), w3));
+        constexpr std::size_t width = hn::MaxLanes (D());
+        HWY_ALIGN float rows[4 * width];
+        for (std::size_t lane = 0; lane < width; ++lane)
+            std::memcpy (rows + 4 * lane, line + start[lane], 4 * sizeof (float));
+        hn::Vec<hn::Rebind<float, D>> y0, y1, y2, y3;
+        hn::LoadInterleaved4 (df, rows, y0, y1, y2, y3);
+        return hn::Add (
+            hn::Add (hn::Add (hn::Mul (hn::PromoteTo (d, y0), w0), hn::Mul (hn::PromoteTo (d, y1), w1)),
+                     hn::Mul (hn::PromoteTo (d, y2), w2)),
+            hn::Mul (hn::PromoteTo (d, y3), w3));
     }
 };
 
@@ -119,10 +132,12 @@ HWY_INLINE hn::Vec<D> earSignal (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D>
                                  hn::Vec<D> airGain, const VoiceLaneLines& lines, double length)
 {
     const SplineTap<D> tap (position, length);
+    HWY_ALIGN int32_t start[hn::MaxLanes (D())];
+    tap.starts (lines.mask, start);
     stepSvf (e[F::airIc1], e[F::airIc2], e[F::airBand], e[F::airLow], e[F::airA1], e[F::airA2], e[F::airA3],
-             tap.read (lines.air, lines.mask));
+             tap.read (lines.air, start));
     stepSvf (e[F::sourceIc1], e[F::sourceIc2], e[F::sourceBand], e[F::sourceLow], e[F::sourceA1],
-             e[F::sourceA2], e[F::sourceA3], tap.read (lines.source, lines.mask));
+             e[F::sourceA2], e[F::sourceA3], tap.read (lines.source, start));
     return hn::Add (hn::Mul (e[F::sourceLow], sourceGain),
                     hn::Mul (hn::Mul (e[F::airK], e[F::airBand]), airGain));
 }
