@@ -10,6 +10,10 @@
 
 #include "AirGenerator.h"
 #include "EngineKernels.h"
+
+// The library also compiles its baseline target, which emulates vectors lane by lane: the plain
+// engine does that job, so nothing is built for it.
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
 #include "VoiceLanes-inl.h"
 
 #include <array>
@@ -197,6 +201,7 @@ void halfBandMidpoints (const double* window, const double* taps, int pairs, dou
 const EngineKernels kernels{airBlock, halfBandMidpoints, traceVoiceLanes, renderVoiceLanes};
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
+#endif
 
 #if HWY_ONCE
 const EngineKernels* vectorKernelsFor (VectorWidth width) noexcept

@@ -99,30 +99,36 @@ struct SplineTap
         w2 = hn::Sub (hn::Sub (hn::Sub (hn::Set (d, 1.0), w0), w1), w3);
     }
 
-    /** Where each lane's four samples begin: index - 1, wrapped into the ring. */
-    HWY_INLINE void starts (int32_t mask, int32_t* out) const
+    /** Where each lane's four samples begin, in bytes from the line's start: index - 1, wrapped
+        into the ring. */
+    HWY_INLINE hn::Vec<hn::Rebind<int64_t, D>> startBytes (int32_t mask) const
     {
         const hn::Rebind<int32_t, D> di;
-        hn::Store (hn::And (hn::Add (index, hn::Set (di, -1)), hn::Set (di, mask)), di, out);
+        const auto start = hn::And (hn::Add (index, hn::Set (di, -1)), hn::Set (di, mask));
+        return hn::ShiftLeft<2> (hn::PromoteTo (hn::Rebind<int64_t, D>(), start));
     }
 
     /** The lanes' four samples lie side by side from their starts (the line's guard holds the
-        ring's first samples again after its end): a short load each, then sorted into one
+        ring's first samples again after its end): two gathers of sample pairs, sorted into one
         register per tap. */
-    HWY_INLINE V read (const float* line, const int32_t* start) const
+    HWY_INLINE V read (const float* line, hn::Vec<hn::Rebind<int64_t, D>> start) const
     {
         const D d;
-        const hn::Rebind<float, D> df;
-        constexpr std::size_t width = hn::MaxLanes (D());
-        HWY_ALIGN float rows[4 * width];
-        for (std::size_t lane = 0; lane < width; ++lane)
-            std::memcpy (rows + 4 * lane, line + start[lane], 4 * sizeof (float));
-        hn::Vec<hn::Rebind<float, D>> y0, y1, y2, y3;
-        hn::LoadInterleaved4 (df, rows, y0, y1, y2, y3);
-        return hn::Add (
-            hn::Add (hn::Add (hn::Mul (hn::PromoteTo (d, y0), w0), hn::Mul (hn::PromoteTo (d, y1), w1)),
-                     hn::Mul (hn::PromoteTo (d, y2), w2)),
-            hn::Mul (hn::PromoteTo (d, y3), w3));
+        const hn::Repartition<float, D> pairs;
+        const hn::Half<decltype (pairs)> df;
+        const hn::Rebind<int64_t, D> di;
+        // A pair of floats is gathered as the eight bytes of one double-sized lane.
+        const auto* base = reinterpret_cast<const double*> (line);
+        const auto first = hn::BitCast (pairs, hn::GatherOffset (d, base, start));
+        const auto second = hn::BitCast (pairs, hn::GatherOffset (d, base, hn::Add (start, hn::Set (di, 8))));
+        const auto evens = hn::ConcatEven (pairs, second, first); // taps 0 | taps 2
+        const auto odds = hn::ConcatOdd (pairs, second, first);   // taps 1 | taps 3
+        const V y0 = hn::PromoteTo (d, hn::LowerHalf (df, evens)),
+                y2 = hn::PromoteTo (d, hn::UpperHalf (df, evens));
+        const V y1 = hn::PromoteTo (d, hn::LowerHalf (df, odds)),
+                y3 = hn::PromoteTo (d, hn::UpperHalf (df, odds));
+        return hn::Add (hn::Add (hn::Add (hn::Mul (y0, w0), hn::Mul (y1, w1)), hn::Mul (y2, w2)),
+                        hn::Mul (y3, w3));
     }
 };
 
@@ -132,8 +138,7 @@ HWY_INLINE hn::Vec<D> earSignal (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D>
                                  hn::Vec<D> airGain, const VoiceLaneLines& lines, double length)
 {
     const SplineTap<D> tap (position, length);
-    HWY_ALIGN int32_t start[hn::MaxLanes (D())];
-    tap.starts (lines.mask, start);
+    const auto start = tap.startBytes (lines.mask);
     stepSvf (e[F::airIc1], e[F::airIc2], e[F::airBand], e[F::airLow], e[F::airA1], e[F::airA2], e[F::airA3],
              tap.read (lines.air, start));
     stepSvf (e[F::sourceIc1], e[F::sourceIc2], e[F::sourceBand], e[F::sourceLow], e[F::sourceA1],
