@@ -16,6 +16,7 @@
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
 #include "VoiceLanes-inl.h"
 
+#include <algorithm>
 #include <array>
 
 HWY_BEFORE_NAMESPACE();
@@ -126,7 +127,6 @@ void airBlock (AirGenerator& air, const double* moving, float* line, int64_t mas
     }
 
     const V scale = hn::Set (d, 1.25), zero = hn::Zero (d);
-    HWY_ALIGN std::array<double, paddedBands> terms{};
 
     // The generator's scalar state in locals: kept in the object, each sample's stores into the
     // line might alias it, and every update would go through memory.
@@ -134,30 +134,43 @@ void airBlock (AirGenerator& air, const double* moving, float* line, int64_t mas
     double powerState = air.powerState;
     const double powerCoef = air.powerCoef;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const double x = moving[i];
-        const V input = hn::Set (d, x);
-        const V white = hn::Set (d, AirGenerator::nextNoise (noiseState1));
+    // The bands' terms for a run of samples first, then their sums: summed in band order, each
+    // sample's terms form a long chain of additions, which would hold up the filters.
+    constexpr int run = 32;
+    HWY_ALIGN double terms[run][paddedBands];
 
-        for (std::size_t g = 0; g < groups; ++g)
+    for (int runStart = 0; runStart < n; runStart += run)
+    {
+        const int count = std::min (run, n - runStart);
+
+        for (int k = 0; k < count; ++k)
         {
-            analysis[g].step (input);
-            envelope[g].step (hn::Abs (analysis[g].bandPass()));
-            noise[g].step (white);
-            const V term =
-                hn::Mul (hn::Mul (hn::Mul (noise[g].bandPass(), hn::Load (d, &gain[g * lanes])), scale),
-                         stdMax (envelope[g].low, zero));
-            hn::Store (term, d, &terms[g * lanes]);
+            const V input = hn::Set (d, moving[runStart + k]);
+            const V white = hn::Set (d, AirGenerator::nextNoise (noiseState1));
+
+            for (std::size_t g = 0; g < groups; ++g)
+            {
+                analysis[g].step (input);
+                envelope[g].step (hn::Abs (analysis[g].bandPass()));
+                noise[g].step (white);
+                const V term =
+                    hn::Mul (hn::Mul (hn::Mul (noise[g].bandPass(), hn::Load (d, &gain[g * lanes])), scale),
+                             stdMax (envelope[g].low, zero));
+                hn::Store (term, d, &terms[k][g * lanes]);
+            }
         }
 
-        double sum = 0.0;
-        for (std::size_t b = 0; b < bands; ++b)
-            sum += terms[b];
+        for (int k = 0; k < count; ++k)
+        {
+            double sum = 0.0;
+            for (std::size_t b = 0; b < bands; ++b)
+                sum += terms[k][b];
 
-        powerState += (x * x - powerState) * powerCoef;
-        const double w2 = AirGenerator::nextNoise (noiseState2);
-        line[(first + i) & mask] = (float)(0.3 * std::sqrt (powerState) * w2 + 0.7 * sum);
+            const double x = moving[runStart + k];
+            powerState += (x * x - powerState) * powerCoef;
+            const double w2 = AirGenerator::nextNoise (noiseState2);
+            line[(first + runStart + k) & mask] = (float)(0.3 * std::sqrt (powerState) * w2 + 0.7 * sum);
+        }
     }
 
     air.noiseState1 = noiseState1;

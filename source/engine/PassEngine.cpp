@@ -124,7 +124,13 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
     std::fill_n (wetRight.begin(), n, 0.0f);
     std::fill_n (duckSource.begin(), n, 0.0f);
     std::fill_n (voiceFlags.begin(), n, uint8_t{0});
-    if (kernels != nullptr)
+    // A lone voice runs faster one sample at a time than in a register of lanes it mostly leaves
+    // idle.
+    int sounding = 0;
+    for (const auto& voice : voices)
+        sounding += voice.active && voice.passStart - sampleCounter < n ? 1 : 0;
+
+    if (kernels != nullptr && sounding >= 2)
         renderVoicesInLanes (sampleCounter, n);
     else
         for (auto& voice : voices)
