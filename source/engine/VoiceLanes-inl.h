@@ -17,6 +17,8 @@
 #include "PassGeometry.h"
 #include "VoiceLanes.h"
 
+// Nothing for the library's emulated baseline target: the plain engine does that job.
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
 HWY_BEFORE_NAMESPACE();
 namespace veln_kernels::HWY_NAMESPACE
 {
@@ -369,5 +371,6 @@ void traceVoiceLanes (VoiceLanes& lanes, double time, int count, int lanesInUse,
 }
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
+#endif
 
 #endif
