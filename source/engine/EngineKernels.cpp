@@ -12,6 +12,8 @@
 #include "EngineKernels.h"
 #include "VoiceLanes-inl.h"
 
+#include <type_traits>
+
 // The library also compiles its baseline target, which emulates vectors lane by lane: the plain
 // engine does that job, so nothing is built for it.
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
@@ -23,9 +25,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
-void halfBandMidpoints (const double* window, const double* taps, int pairs, double* out, int count) noexcept
+/** The midpoints out of `window` and the samples they fall between, woven: out[2m] is the
+    sample window[m + pairs - 1], out[2m + 1] the midpoint after it. */
+template<typename Out>
+HWY_INLINE void weaveHalfBand (const double* window, const double* taps, int pairs, Out* out, int count)
 {
     const D d;
+    const hn::Rebind<Out, D> dOut;
     const int lanes = (int)hn::Lanes (d);
     int m = 0;
     for (; m + lanes <= count; m += lanes)
@@ -35,18 +41,34 @@ void halfBandMidpoints (const double* window, const double* taps, int pairs, dou
             sum = hn::Add (
                 sum, hn::Mul (hn::Set (d, taps[i - 1]), hn::Add (hn::LoadU (d, window + m + pairs - i),
                                                                  hn::LoadU (d, window + m + pairs - 1 + i))));
-        hn::StoreU (sum, d, out + m);
+        const V sample = hn::LoadU (d, window + m + pairs - 1);
+        if constexpr (std::is_same_v<Out, double>)
+            hn::StoreInterleaved2 (sample, sum, d, out + 2 * m);
+        else
+            hn::StoreInterleaved2 (hn::DemoteTo (dOut, sample), hn::DemoteTo (dOut, sum), dOut, out + 2 * m);
     }
     for (; m < count; ++m)
     {
         double sum = 0.0;
         for (int i = 1; i <= pairs; ++i)
             sum += taps[i - 1] * (window[m + pairs - i] + window[m + pairs - 1 + i]);
-        out[m] = sum;
+        out[2 * m] = (Out)window[m + pairs - 1];
+        out[2 * m + 1] = (Out)sum;
     }
 }
 
-const EngineKernels kernels{airBlock, halfBandMidpoints, traceVoiceLanes, renderVoiceLanes};
+void halfBandStage (const double* window, const double* taps, int pairs, double* out, int count) noexcept
+{
+    weaveHalfBand (window, taps, pairs, out, count);
+}
+
+void halfBandStageToFloat (const double* window, const double* taps, int pairs, float* out,
+                           int count) noexcept
+{
+    weaveHalfBand (window, taps, pairs, out, count);
+}
+
+const EngineKernels kernels{airBlock, halfBandStage, halfBandStageToFloat, traceVoiceLanes, renderVoiceLanes};
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 #endif

@@ -84,33 +84,34 @@ void OversampledDelayLine::extend (const float* input, int64_t inputMask, int64_
     for (int i = 0; i < n; ++i)
         x[inputHistory + i] = input[(first + i) & inputMask];
 
-    // Each stage's midpoints first, output by output, then woven between its input samples:
-    // loops of one kind each, which the compiler spreads over vector lanes.
-
     // Input sample first + i completes the 2x midpoint after sample k = first + i - firstPairs.
-    if (kernels != nullptr)
-        kernels->halfBandMidpoints (x, firstTaps.data(), firstPairs, mid, n);
-    else
-        for (int i = 0; i < n; ++i)
-            mid[i] = midpoint (x + i, firstTaps);
-    for (int i = 0; i < n; ++i)
-    {
-        z[halfRateHistory + 2 * i] = x[i + firstPairs - 1];
-        z[halfRateHistory + 2 * i + 1] = mid[i];
-    }
-
     // Those two 2x samples complete the 4x midpoints after 2x samples 2k - secondPairs and
     // 2k - secondPairs + 1: with the 2x samples themselves, the four 4x samples from input time
     // k - secondPairs / 2 on.
     if (kernels != nullptr)
-        kernels->halfBandMidpoints (z, secondTaps.data(), secondPairs, mid, 2 * n);
+    {
+        kernels->halfBandStage (x, firstTaps.data(), firstPairs, z + halfRateHistory, n);
+        kernels->halfBandStageToFloat (z, secondTaps.data(), secondPairs, out, 2 * n);
+    }
     else
+    {
+        // Each stage's midpoints first, output by output, then woven between its input samples:
+        // loops of one kind each, which the compiler spreads over vector lanes.
+        for (int i = 0; i < n; ++i)
+            mid[i] = midpoint (x + i, firstTaps);
+        for (int i = 0; i < n; ++i)
+        {
+            z[halfRateHistory + 2 * i] = x[i + firstPairs - 1];
+            z[halfRateHistory + 2 * i + 1] = mid[i];
+        }
+
         for (int m = 0; m < 2 * n; ++m)
             mid[m] = midpoint (z + m, secondTaps);
-    for (int m = 0; m < 2 * n; ++m)
-    {
-        out[2 * m] = (float)z[m + secondPairs - 1];
-        out[2 * m + 1] = (float)mid[m];
+        for (int m = 0; m < 2 * n; ++m)
+        {
+            out[2 * m] = (float)z[m + secondPairs - 1];
+            out[2 * m + 1] = (float)mid[m];
+        }
     }
 
     // Into the ring, in at most two pieces.
