@@ -16,9 +16,12 @@ target_include_directories(veln_engine SYSTEM PRIVATE "${VELN_HWY_INCLUDE_DIR}")
 target_compile_features(veln_engine PUBLIC cxx_std_20)
 # Square roots that need not report a negative argument through errno: the compiler can then
 # work them out for several samples in one vector instruction. No result changes.
+target_compile_options(veln_engine PRIVATE -Wall -Wextra -fno-math-errno)
 # No contraction of a multiply and an add into one fused instruction: the vector widths whose
-# processors have one must round every product as the scalar engine does.
-target_compile_options(veln_engine PRIVATE -Wall -Wextra -fno-math-errno -ffp-contract=off)
+# processors have one must round every product as the scalar engine does. Public, because the
+# engine's inline functions are compiled wherever its headers are included, and the linker keeps
+# one copy of each.
+target_compile_options(veln_engine PUBLIC -ffp-contract=off)
 # Linked into plug-in modules: nothing of it may be visible to other modules in the host's process.
 set_target_properties(veln_engine PROPERTIES
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
