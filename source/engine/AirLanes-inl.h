@@ -12,6 +12,7 @@
 #include <hwy/highway.h>
 
 #include "AirGenerator.h"
+#include "SvfLanes-inl.h"
 
 #include <algorithm>
 #include <array>
@@ -97,16 +98,7 @@ struct SvfLanes
         hn::StoreU (low, d, &bank.low[at]);
     }
 
-    HWY_INLINE void step (V u)
-    {
-        const D d;
-        const V two = hn::Set (d, 2.0);
-        const V w = hn::Sub (u, ic2);
-        band = hn::Add (hn::Mul (a1, ic1), hn::Mul (a2, w));
-        low = hn::Add (hn::Add (ic2, hn::Mul (a2, ic1)), hn::Mul (a3, w));
-        ic1 = hn::Sub (hn::Mul (two, band), ic1);
-        ic2 = hn::Sub (hn::Mul (two, low), ic2);
-    }
+    HWY_INLINE void step (V u) { stepSvfLanes (ic1, ic2, band, low, a1, a2, a3, u); }
 
     HWY_INLINE V bandPass() const { return hn::Mul (k, band); }
 };

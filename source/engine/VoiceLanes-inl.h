@@ -15,6 +15,7 @@
 
 #include "OversampledDelayLine.h"
 #include "PassGeometry.h"
+#include "SvfLanes-inl.h"
 #include "VoiceLanes.h"
 
 // Nothing for the library's emulated baseline target: the plain engine does that job.
@@ -56,18 +57,6 @@ struct EarLanes
 
     hn::Vec<D>& operator[] (F field) { return f[field]; }
 };
-
-template<class V>
-HWY_INLINE void stepSvf (V& ic1, V& ic2, V& band, V& low, V a1, V a2, V a3, V u)
-{
-    const hn::DFromV<V> d;
-    const V two = hn::Set (d, 2.0);
-    const V w = hn::Sub (u, ic2);
-    band = hn::Add (hn::Mul (a1, ic1), hn::Mul (a2, w));
-    low = hn::Add (hn::Add (ic2, hn::Mul (a2, ic1)), hn::Mul (a3, w));
-    ic1 = hn::Sub (hn::Mul (two, band), ic1);
-    ic2 = hn::Sub (hn::Mul (two, low), ic2);
-}
 
 /** The cubic B-spline read of a 4x line at each lane's tap. */
 template<class D>
@@ -141,10 +130,10 @@ HWY_INLINE hn::Vec<D> earSignal (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D>
 {
     const SplineTap<D> tap (position, length);
     const auto start = tap.startBytes (lines.mask);
-    stepSvf (e[F::airIc1], e[F::airIc2], e[F::airBand], e[F::airLow], e[F::airA1], e[F::airA2], e[F::airA3],
-             tap.read (lines.air, start));
-    stepSvf (e[F::sourceIc1], e[F::sourceIc2], e[F::sourceBand], e[F::sourceLow], e[F::sourceA1],
-             e[F::sourceA2], e[F::sourceA3], tap.read (lines.source, start));
+    stepSvfLanes (e[F::airIc1], e[F::airIc2], e[F::airBand], e[F::airLow], e[F::airA1], e[F::airA2],
+                  e[F::airA3], tap.read (lines.air, start));
+    stepSvfLanes (e[F::sourceIc1], e[F::sourceIc2], e[F::sourceBand], e[F::sourceLow], e[F::sourceA1],
+                  e[F::sourceA2], e[F::sourceA3], tap.read (lines.source, start));
     return hn::Add (hn::Mul (e[F::sourceLow], sourceGain),
                     hn::Mul (hn::Mul (e[F::airK], e[F::airBand]), airGain));
 }

@@ -2,25 +2,26 @@
 
 namespace
 {
+/** Calls `visit` on each field of a filter section, in the order of VoiceLanes::EarField. */
+template<typename Section, typename Visit>
+constexpr void visitSectionFields (Section& section, Visit& visit) noexcept
+{
+    visit (section.a1);
+    visit (section.a2);
+    visit (section.a3);
+    visit (section.k);
+    visit (section.ic1eq);
+    visit (section.ic2eq);
+    visit (section.band);
+    visit (section.low);
+}
+
 /** Calls `visit` on each lane field of an ear, in the order of VoiceLanes::EarField. */
 template<typename Ear, typename Visit>
 constexpr void visitEarFields (Ear& ear, Visit&& visit) noexcept
 {
-    visit (ear.sourceLowpass.a1);
-    visit (ear.sourceLowpass.a2);
-    visit (ear.sourceLowpass.a3);
-    visit (ear.sourceLowpass.ic1eq);
-    visit (ear.sourceLowpass.ic2eq);
-    visit (ear.sourceLowpass.band);
-    visit (ear.sourceLowpass.low);
-    visit (ear.airBandpass.a1);
-    visit (ear.airBandpass.a2);
-    visit (ear.airBandpass.a3);
-    visit (ear.airBandpass.k);
-    visit (ear.airBandpass.ic1eq);
-    visit (ear.airBandpass.ic2eq);
-    visit (ear.airBandpass.band);
-    visit (ear.airBandpass.low);
+    visitSectionFields (ear.sourceLowpass, visit);
+    visitSectionFields (ear.airBandpass, visit);
     visit (ear.shadowB0);
     visit (ear.shadowB1);
     visit (ear.shadowA1);

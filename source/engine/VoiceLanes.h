@@ -21,6 +21,7 @@ struct VoiceLanes
         sourceA1,
         sourceA2,
         sourceA3,
+        sourceK,
         sourceIc1,
         sourceIc2,
         sourceBand,
