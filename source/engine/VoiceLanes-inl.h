@@ -35,27 +35,22 @@ HWY_INLINE void storeLive (D d, hn::Mask<D> live, bool allLive, hn::Vec<D> value
     hn::Store (allLive ? value : hn::IfThenElse (live, value, hn::Load (d, to)), d, to);
 }
 
-/** One ear of a register's worth of lanes. */
+/** One ear of a register's worth of lanes, worked on where it lies in the lanes' arrays: a
+    stretch between refresh points is often two samples long, too short to repay copying the
+    ear's fields into registers and back. */
 template<class D>
 struct EarLanes
 {
-    hn::Vec<D> f[VoiceLanes::numEarFields];
+    double* base; // field f of the register's first lane at base[f * VoiceLanes::lanes]
+    hn::Mask<D> live;
+    bool allLive;
 
-    HWY_INLINE void load (const VoiceLanes& lanes, int ear, std::size_t at)
+    HWY_INLINE hn::Vec<D> get (F field) const { return hn::Load (D(), base + field * VoiceLanes::lanes); }
+
+    HWY_INLINE void set (F field, hn::Vec<D> value) const
     {
-        const D d;
-        for (int i = 0; i < VoiceLanes::numEarFields; ++i)
-            f[i] = hn::Load (d, &lanes.ear[ear][i][at]);
+        storeLive (D(), live, allLive, value, base + field * VoiceLanes::lanes);
     }
-
-    HWY_INLINE void store (VoiceLanes& lanes, int ear, std::size_t at, hn::Mask<D> live, bool allLive) const
-    {
-        const D d;
-        for (int i = 0; i < VoiceLanes::numEarFields; ++i)
-            storeLive (d, live, allLive, f[i], &lanes.ear[ear][i][at]);
-    }
-
-    hn::Vec<D>& operator[] (F field) { return f[field]; }
 };
 
 /** The cubic B-spline read of a 4x line at each lane's tap. */
@@ -125,54 +120,65 @@ struct SplineTap
 
 /** The Doppler-delayed sound through the distance low-pass plus the air through its band-pass. */
 template<class D>
-HWY_INLINE hn::Vec<D> earSignal (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D> sourceGain,
+HWY_INLINE hn::Vec<D> earSignal (const EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D> sourceGain,
                                  hn::Vec<D> airGain, const VoiceLaneLines& lines, double length)
 {
     const SplineTap<D> tap (position, length);
     const auto start = tap.startBytes (lines.mask);
-    stepSvfLanes (e[F::airIc1], e[F::airIc2], e[F::airBand], e[F::airLow], e[F::airA1], e[F::airA2],
-                  e[F::airA3], tap.read (lines.air, start));
-    stepSvfLanes (e[F::sourceIc1], e[F::sourceIc2], e[F::sourceBand], e[F::sourceLow], e[F::sourceA1],
-                  e[F::sourceA2], e[F::sourceA3], tap.read (lines.source, start));
-    return hn::Add (hn::Mul (e[F::sourceLow], sourceGain),
-                    hn::Mul (hn::Mul (e[F::airK], e[F::airBand]), airGain));
+    auto stepSection = [&e] (F ic1, F ic2, F band, F low, F a1, F a2, F a3, hn::Vec<D> u)
+    {
+        auto ic1Value = e.get (ic1), ic2Value = e.get (ic2), bandValue = e.get (band), lowValue = e.get (low);
+        stepSvfLanes (ic1Value, ic2Value, bandValue, lowValue, e.get (a1), e.get (a2), e.get (a3), u);
+        e.set (ic1, ic1Value);
+        e.set (ic2, ic2Value);
+        e.set (band, bandValue);
+        e.set (low, lowValue);
+    };
+    stepSection (F::airIc1, F::airIc2, F::airBand, F::airLow, F::airA1, F::airA2, F::airA3,
+                 tap.read (lines.air, start));
+    stepSection (F::sourceIc1, F::sourceIc2, F::sourceBand, F::sourceLow, F::sourceA1, F::sourceA2,
+                 F::sourceA3, tap.read (lines.source, start));
+    return hn::Add (hn::Mul (e.get (F::sourceLow), sourceGain),
+                    hn::Mul (hn::Mul (e.get (F::airK), e.get (F::airBand)), airGain));
 }
 
 /** After a sample: the distance low-pass and rear shelf one step along their lines, and with the
     head model the interaural delay and shadow along their cubics. */
 template<class D>
-HWY_INLINE void advanceEar (EarLanes<D>& e, bool withHead)
+HWY_INLINE void advanceEar (const EarLanes<D>& e, bool withHead)
 {
-    e[F::rearShelf] = hn::Add (e[F::rearShelf], e[F::rearShelfStep]);
-    e[F::sourceA1] = hn::Add (e[F::sourceA1], e[F::sourceA1Step]);
-    e[F::sourceA2] = hn::Add (e[F::sourceA2], e[F::sourceA2Step]);
-    e[F::sourceA3] = hn::Add (e[F::sourceA3], e[F::sourceA3Step]);
+    e.set (F::rearShelf, hn::Add (e.get (F::rearShelf), e.get (F::rearShelfStep)));
+    e.set (F::sourceA1, hn::Add (e.get (F::sourceA1), e.get (F::sourceA1Step)));
+    e.set (F::sourceA2, hn::Add (e.get (F::sourceA2), e.get (F::sourceA2Step)));
+    e.set (F::sourceA3, hn::Add (e.get (F::sourceA3), e.get (F::sourceA3Step)));
     if (!withHead)
         return;
 
-    e[F::itdSamples] = hn::Add (e[F::itdSamples], e[F::itdDiff1]);
-    e[F::itdDiff1] = hn::Add (e[F::itdDiff1], e[F::itdDiff2]);
-    e[F::itdDiff2] = hn::Add (e[F::itdDiff2], e[F::itdDiff3]);
-    e[F::shadowAlpha] = hn::Add (e[F::shadowAlpha], e[F::alphaDiff1]);
-    e[F::alphaDiff1] = hn::Add (e[F::alphaDiff1], e[F::alphaDiff2]);
-    e[F::alphaDiff2] = hn::Add (e[F::alphaDiff2], e[F::alphaDiff3]);
-    e[F::shadowB0] = hn::Add (e[F::shadowOffset], hn::Mul (e[F::shadowAlpha], e[F::shadowScale]));
-    e[F::shadowB1] = hn::Sub (e[F::shadowOffset], hn::Mul (e[F::shadowAlpha], e[F::shadowScale]));
+    e.set (F::itdSamples, hn::Add (e.get (F::itdSamples), e.get (F::itdDiff1)));
+    e.set (F::itdDiff1, hn::Add (e.get (F::itdDiff1), e.get (F::itdDiff2)));
+    e.set (F::itdDiff2, hn::Add (e.get (F::itdDiff2), e.get (F::itdDiff3)));
+    e.set (F::shadowAlpha, hn::Add (e.get (F::shadowAlpha), e.get (F::alphaDiff1)));
+    e.set (F::alphaDiff1, hn::Add (e.get (F::alphaDiff1), e.get (F::alphaDiff2)));
+    e.set (F::alphaDiff2, hn::Add (e.get (F::alphaDiff2), e.get (F::alphaDiff3)));
+    e.set (F::shadowB0,
+           hn::Add (e.get (F::shadowOffset), hn::Mul (e.get (F::shadowAlpha), e.get (F::shadowScale))));
+    e.set (F::shadowB1,
+           hn::Sub (e.get (F::shadowOffset), hn::Mul (e.get (F::shadowAlpha), e.get (F::shadowScale))));
 }
 
 /** One ear through the head model: shadow, rear shelf, near-field gain. */
 template<class D>
-HWY_INLINE hn::Vec<D> headphoneEar (EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D> sourceGain,
+HWY_INLINE hn::Vec<D> headphoneEar (const EarLanes<D>& e, hn::Vec<D> position, hn::Vec<D> sourceGain,
                                     hn::Vec<D> airGain, hn::Vec<D> earGain, hn::Vec<D> norm,
                                     const VoiceLaneLines& lines, double length)
 {
     using V = hn::Vec<D>;
-    const V m = earSignal (e, hn::Sub (position, e[F::itdSamples]), sourceGain, airGain, lines, length);
-    const V h = hn::Add (hn::Mul (m, e[F::shadowB0]), e[F::shadowState]);
-    e[F::shadowState] = hn::Sub (hn::Mul (m, e[F::shadowB1]), hn::Mul (h, e[F::shadowA1]));
-    const V sm = hn::Add (hn::Mul (hn::Sub (e[F::smoothState], h), e[F::smoothCoef]), h);
-    e[F::smoothState] = sm;
-    return hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Sub (h, sm), e[F::rearShelf]), sm), earGain), norm);
+    const V m = earSignal (e, hn::Sub (position, e.get (F::itdSamples)), sourceGain, airGain, lines, length);
+    const V h = hn::Add (hn::Mul (m, e.get (F::shadowB0)), e.get (F::shadowState));
+    e.set (F::shadowState, hn::Sub (hn::Mul (m, e.get (F::shadowB1)), hn::Mul (h, e.get (F::shadowA1))));
+    const V sm = hn::Add (hn::Mul (hn::Sub (e.get (F::smoothState), h), e.get (F::smoothCoef)), h);
+    e.set (F::smoothState, sm);
+    return hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Sub (h, sm), e.get (F::rearShelf)), sm), earGain), norm);
 }
 
 /** Samples k0 .. k1 - 1 for the lanes whose bits are set in `laneBits`, `lanesInUse` of them
@@ -193,12 +199,14 @@ HWY_INLINE void renderLanesWith (D d, VoiceLanes& lanes, const VoiceLaneLines& l
         if (bits == 0)
             continue;
         const M live = hn::LoadMaskBits (d, &bits);
-        const bool allLive = bits == (1u << width) - 1u;
+        // Lanes past those in use hold nothing anyone reads: only lanes of the other output mode
+        // must be kept.
+        const uint32_t inUse =
+            lanesInUse - (int)at >= (int)width ? (1u << width) - 1u : (1u << (lanesInUse - (int)at)) - 1u;
+        const bool allLive = (bits | (~inUse & ((1u << width) - 1u))) == (1u << width) - 1u;
 
-        EarLanes<D> left, right;
-        left.load (lanes, 0, at);
-        if (phones)
-            right.load (lanes, 1, at);
+        const EarLanes<D> left{&lanes.ear[0][0][at], live, allLive},
+            right{&lanes.ear[1][0][at], live, allLive};
         V rearGain = hn::Load (d, &lanes.rearGain[at]);
         const V rearGainStep = hn::Load (d, &lanes.rearGainStep[at]);
 
@@ -221,11 +229,13 @@ HWY_INLINE void renderLanesWith (D d, VoiceLanes& lanes, const VoiceLaneLines& l
             }
             else
             {
-                const V m = earSignal (left, hn::Sub (position, left[F::itdSamples]), sourceGain, airGain,
-                                       lines, length);
-                const V sm = hn::Add (hn::Mul (hn::Sub (left[F::smoothState], m), left[F::smoothCoef]), m);
-                left[F::smoothState] = sm;
-                const V v = hn::Mul (hn::Add (hn::Mul (hn::Sub (m, sm), left[F::rearShelf]), sm), rearGain);
+                const V m = earSignal (left, hn::Sub (position, left.get (F::itdSamples)), sourceGain,
+                                       airGain, lines, length);
+                const V sm =
+                    hn::Add (hn::Mul (hn::Sub (left.get (F::smoothState), m), left.get (F::smoothCoef)), m);
+                left.set (F::smoothState, sm);
+                const V v =
+                    hn::Mul (hn::Add (hn::Mul (hn::Sub (m, sm), left.get (F::rearShelf)), sm), rearGain);
                 outLeft = hn::Mul (hn::Load (d, &lanes.panLeft[k][at]), v);
                 outRight = hn::Mul (hn::Load (d, &lanes.panRight[k][at]), v);
                 advanceEar (left, false);
@@ -236,9 +246,6 @@ HWY_INLINE void renderLanesWith (D d, VoiceLanes& lanes, const VoiceLaneLines& l
             storeLive (d, live, allLive, outRight, &lanes.outRight[k][at]);
         }
 
-        left.store (lanes, 0, at, live, allLive);
-        if (phones)
-            right.store (lanes, 1, at, live, allLive);
         storeLive (d, live, allLive, rearGain, &lanes.rearGain[at]);
     }
 }
