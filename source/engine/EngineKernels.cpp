@@ -10,6 +10,7 @@
 
 #include "AirLanes-inl.h"
 #include "EngineKernels.h"
+#include "MixLanes-inl.h"
 #include "VoiceLanes-inl.h"
 
 #include <type_traits>
@@ -68,7 +69,8 @@ void halfBandStageToFloat (const double* window, const double* taps, int pairs, 
     weaveHalfBand (window, taps, pairs, out, count);
 }
 
-const EngineKernels kernels{airBlock, halfBandStage, halfBandStageToFloat, traceVoiceLanes, renderVoiceLanes};
+const EngineKernels kernels{airBlock,        halfBandStage,    halfBandStageToFloat,
+                            traceVoiceLanes, renderVoiceLanes, mixChannel};
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 #endif

@@ -37,6 +37,11 @@ struct EngineKernels
         moves on and their outputs are written; other lanes are left alone. */
     void (*renderVoiceLanes) (VoiceLanes& lanes, const VoiceLaneLines& lines, uint32_t laneBits, bool phones,
                               int k0, int k1, int lanesInUse) noexcept;
+
+    /** One channel of the mixer: io[i] = mixedSample (io[i], wet[i], moving[i], removal[i],
+        limiter[i], amount[i]) for i = 0 .. n - 1 (MixedSample.h). */
+    void (*mixChannel) (float* io, const float* wet, const float* moving, const double* removal,
+                        const double* limiter, const double* amount, int n) noexcept;
 };
 
 /** The kernels built for that width, or nullptr (always for `scalar`, which is the plain engine,

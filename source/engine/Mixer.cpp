@@ -1,3 +1,4 @@
+#include "MixedSample.h"
 #include "PassEngine.h"
 
 #include <algorithm>
@@ -5,23 +6,11 @@
 
 namespace
 {
-constexpr double duckDepth = 0.64518661;        // 1 - 10^(-9/20): -9 dB under a full pass
-constexpr double limiterThreshold = 0.70794578; // -3 dBFS
-constexpr double limiterKnee = 0.18330516;      // reaches the -1 dBFS ceiling
+constexpr double duckDepth = 0.64518661; // 1 - 10^(-9/20): -9 dB under a full pass
 
 double towards (double value, double target, double step) noexcept
 {
     return target > value ? std::min (value + step, target) : std::max (value - step, target);
-}
-
-double softLimit (double e) noexcept
-{
-    const double magnitude = std::abs (e);
-    if (magnitude <= limiterThreshold)
-        return e;
-    const double bent =
-        limiterThreshold + limiterKnee * std::tanh ((magnitude - limiterThreshold) / limiterKnee);
-    return e < 0.0 ? -bent : bent;
 }
 } // namespace
 
@@ -66,6 +55,8 @@ void PassEngine::mix (float* left, float* right, int n, const EngineSettings& se
     const bool sliceMode = settings.blend == BlendMode::slice;
     const bool duckMode = settings.blend == BlendMode::duck;
 
+    // The ramps first, each sample's from the one before; then the channels, whose samples are
+    // independent of each other and run in vector lanes.
     for (int i = 0; i < n; ++i)
     {
         const auto index = (size_t)i;
@@ -74,36 +65,37 @@ void PassEngine::mix (float* left, float* right, int n, const EngineSettings& se
 
         sliceAmount = towards (sliceAmount, sliceMode && (attackRuns || voiceSounds) ? 1.0 : 0.0, rampStep10);
 
-        const double duckTarget = duckMode ? duckSource[index] * duckDepth : 0.0;
-        duckLevel += (duckTarget - duckLevel) * (duckTarget > duckLevel ? duckAttack : duckRelease);
-        if (duckTarget == 0.0 && duckLevel < 1e-6)
-            duckLevel = 0.0;
+        // Outside Duck a follower at rest stays exactly at 0.
+        if (duckMode || duckLevel != 0.0)
+        {
+            const double duckTarget = duckMode ? duckSource[index] * duckDepth : 0.0;
+            duckLevel += (duckTarget - duckLevel) * (duckTarget > duckLevel ? duckAttack : duckRelease);
+            if (duckTarget == 0.0 && duckLevel < 1e-6)
+                duckLevel = 0.0;
+        }
 
         const bool busy = voiceSounds || attackRuns || sliceAmount > 0.0 || duckLevel > 0.0;
         limiterAmount = towards (limiterAmount, busy ? 1.0 : 0.0, rampStep10);
-
-        const double removal = std::min (duckLevel + sliceAmount, 1.0);
         mixSmoothed = towards (mixSmoothed, mixTarget, rampStep20);
 
-        auto mixChannel = [&] (float dry, float wet, float moving) -> float
-        {
-            // Untouched outside attacks, bit for bit.
-            if (removal == 0.0 && wet == 0.0f && limiterAmount == 0.0)
-                return dry;
+        mixRemoval[index] = std::min (duckLevel + sliceAmount, 1.0);
+        mixLimiter[index] = limiterAmount;
+        mixAmount[index] = mixSmoothed;
+    }
 
-            double e = (double)dry - (double)moving * removal + (double)wet;
-            if (limiterAmount > 0.0)
-                e += (softLimit (e) - e) * limiterAmount;
-            const float effect = (float)e;
+    const double *removal = mixRemoval.data(), *limiter = mixLimiter.data(), *amount = mixAmount.data();
+    if (kernels != nullptr)
+    {
+        kernels->mixChannel (left, wetLeft.data(), highLeft.data(), removal, limiter, amount, n);
+        kernels->mixChannel (right, wetRight.data(), highRight.data(), removal, limiter, amount, n);
+        return;
+    }
 
-            if (mixSmoothed >= 1.0)
-                return effect;
-            if (mixSmoothed <= 0.0)
-                return dry;
-            return (float)((double)dry + ((double)effect - (double)dry) * mixSmoothed);
-        };
-
-        left[i] = mixChannel (left[i], wetLeft[index], highLeft[index]);
-        right[i] = mixChannel (right[i], wetRight[index], highRight[index]);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto index = (size_t)i;
+        left[i] = mixedSample (left[i], wetLeft[index], highLeft[index], removal[i], limiter[i], amount[i]);
+        right[i] =
+            mixedSample (right[i], wetRight[index], highRight[index], removal[i], limiter[i], amount[i]);
     }
 }

@@ -27,6 +27,8 @@ void PassEngine::prepare (double newSampleRate, int newMaxBlock)
     movingMono.assign ((size_t)maxBlock, 0.0);
     for (auto* buffer : {&highLeft, &highRight, &wetLeft, &wetRight, &duckSource})
         buffer->assign ((size_t)maxBlock, 0.0f);
+    for (auto* buffer : {&mixRemoval, &mixLimiter, &mixAmount})
+        buffer->assign ((size_t)maxBlock, 0.0);
     voiceFlags.assign ((size_t)maxBlock, 0);
     attackFlags.assign ((size_t)maxBlock, 0);
 

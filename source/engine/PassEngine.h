@@ -145,12 +145,13 @@ public:
     std::array<PassVoice, numVoices> voices{};
     VoiceLanes voiceLanes; // the voices' state lane by lane, on vector widths
 
-    std::vector<double> movingMono;         // what the delay lines carry, this sub-block
-    std::vector<float> highLeft, highRight; // moving part of each channel, this sub-block
-    std::vector<float> wetLeft, wetRight;   // sum of all voices
-    std::vector<float> duckSource;          // loudest voice's √(proximity × envelope)
-    std::vector<uint8_t> voiceFlags;        // 1 where a voice sounded
-    std::vector<uint8_t> attackFlags;       // 1 where an attack is in progress
+    std::vector<double> movingMono;                        // what the delay lines carry, this sub-block
+    std::vector<float> highLeft, highRight;                // moving part of each channel, this sub-block
+    std::vector<float> wetLeft, wetRight;                  // sum of all voices
+    std::vector<float> duckSource;                         // loudest voice's √(proximity × envelope)
+    std::vector<double> mixRemoval, mixLimiter, mixAmount; // the mixer's ramps, sample by sample
+    std::vector<uint8_t> voiceFlags;                       // 1 where a voice sounded
+    std::vector<uint8_t> attackFlags;                      // 1 where an attack is in progress
     int32_t fillIndex = 0;
     int32_t eventIndex = 0;
 

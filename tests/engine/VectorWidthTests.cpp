@@ -10,7 +10,7 @@
 // Each width the processor runs renders the same scenes as the scalar engine, and must give its
 // output bit for bit, and the same passes where the window reads them after every block. The
 // scenes between them play every attack type, output, blend and sample rate, block sizes from
-// one sample to the largest a host hands over, Low Hold off, on and changing, Auto, Continuous
+// one sample to the largest a host hands over, Low Hold, Mix and Blend changing, Auto, Continuous
 // on the host's clock and on the engine's own, notes with their own velocities, and input from
 // silence to full scale, denormals and the largest finite samples block processing lets through.
 
@@ -20,12 +20,12 @@ using enum AttackType;
 using enum BlendMode;
 using enum OutputMode;
 
-/** A setting that changes from an absolute engine sample on (applied at the block that holds
-    it, as a host's parameter change is). */
-struct LowHoldChange
+/** Settings that change from an absolute engine sample on (applied at the block that holds it,
+    as a host's parameter change is). */
+struct SettingChange
 {
     int64_t at;
-    double hz;
+    void (*apply) (EngineSettings&);
 };
 
 struct Scene
@@ -37,7 +37,7 @@ struct Scene
     HostTimeline host;
     int64_t samples;
     std::vector<TimedEvent> events;
-    std::vector<LowHoldChange> lowHold;
+    std::vector<SettingChange> changes;
     bool extremeInput = false;
     double loopStartPpq = 0.0; // with loopBeats > 0 the host plays that stretch over and over
     double loopBeats = 0.0;
@@ -171,9 +171,9 @@ Render render (const Scene& scene, const Input& input, VectorWidth width)
         const int n = (int)std::min<int64_t> (scene.blocks[nextBlock], scene.samples - start);
         nextBlock = (nextBlock + 1) % scene.blocks.size();
 
-        for (const auto& change : scene.lowHold)
-            if (change.at < start + n)
-                settings.lowHoldHz = change.hz;
+        for (const auto& change : scene.changes)
+            if (change.at < start + n && change.at >= start)
+                change.apply (settings);
 
         blockEvents.clear();
         for (const auto& e : scene.events)
@@ -329,21 +329,30 @@ std::vector<Scene> scenes()
                         host (140.0, true, 3.25),
                         144000,
                         {{0, true}},
-                        {{30000, 150.0}, {70000, 400.0}, {110000, 0.0}}});
+                        {{30000, [] (EngineSettings& e) { e.lowHoldHz = 150.0; }},
+                         {70000, [] (EngineSettings& e) { e.lowHoldHz = 400.0; }},
+                         {110000, [] (EngineSettings& e) { e.lowHoldHz = 0.0; }}}});
     }
     {
-        // Continuous on the engine's own clock; a block plan a host might play after a stall.
+        // Continuous on the engine's own clock; a block plan a host might play after a stall. Mix
+        // ramps down and up, and the blend leaves Duck while the follower still holds the sound
+        // down.
         auto s = sound (graze, 0.5, duck, speakers, 80.0);
         s.distance = 0.05;
         s.sharpness = 0.2;
-        out.push_back ({"Graze held on the engine's own clock, Speakers, Duck, 1/8, Low Hold 80, 192 kHz, "
-                        "irregular blocks",
-                        192000.0,
-                        {1, 4096, 37, 512, 300, 2048, 5, 4095, 64},
-                        s,
-                        host (133.0, false, 7.1),
-                        240000,
-                        {{10, true}}});
+        out.push_back (
+            {"Graze held on the engine's own clock, Speakers, Duck, then Layer and Slice, Mix to 0 "
+             "and back, 1/8, Low Hold 80, 192 kHz, irregular blocks",
+             192000.0,
+             {1, 4096, 37, 512, 300, 2048, 5, 4095, 64},
+             s,
+             host (133.0, false, 7.1),
+             240000,
+             {{10, true}},
+             {{60000, [] (EngineSettings& e) { e.mix = 0.0; }},
+              {100000, [] (EngineSettings& e) { e.mix = 0.6; }},
+              {150000, [] (EngineSettings& e) { e.blend = layer; }},
+              {200000, [] (EngineSettings& e) { e.blend = slice; }}}});
     }
     {
         // At the fastest tempo a 1/32 line comes every 7.5 ms while no pass is shorter than
@@ -362,7 +371,7 @@ std::vector<Scene> scenes()
              host (1000.0, true, 14.5),
              12000,
              {},
-             {{2500, 200.0}}});
+             {{2500, [] (EngineSettings& e) { e.lowHoldHz = 200.0; }}}});
     }
     {
         auto s = sound (graze, 1.0 / 6.0, slice, headphones, 250.0);
@@ -376,7 +385,7 @@ std::vector<Scene> scenes()
                         host (100.0, true, 22.25, 3, 4),
                         88200,
                         {},
-                        {{50000, 0.0}}});
+                        {{50000, [] (EngineSettings& e) { e.lowHoldHz = 0.0; }}}});
     }
     {
         // A host looping a quarter beat plays each line again while its first passes still
