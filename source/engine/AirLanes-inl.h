@@ -134,8 +134,7 @@ struct BandGroup
         analysis.step (input);
         envelope.step (hn::Abs (analysis.bandPass()));
         noise.step (white);
-        // std::max (low, 0.0) as it answers for -0 and NaN: low unless low < 0.
-        const auto level = hn::IfThenElse (hn::Lt (envelope.low, hn::Zero (d)), hn::Zero (d), envelope.low);
+        const auto level = laneMax (envelope.low, hn::Zero (d)); // std::max (low, 0.0)
         hn::StoreU (hn::Mul (hn::Mul (hn::Mul (noise.bandPass(), gain), hn::Set (d, 1.25)), level), d,
                     terms + at);
     }

@@ -38,7 +38,7 @@ void PassEngine::prepare (double newSampleRate, int newMaxBlock)
 
 bool PassEngine::setVectorWidth (VectorWidth newWidth) noexcept
 {
-    if (!canRun (newWidth) && newWidth != VectorWidth::scalar)
+    if (!canRun (newWidth))
         return false;
     width = newWidth;
     kernels = vectorKernelsFor (newWidth);

@@ -52,6 +52,13 @@ inline double dopplerDelay (const PassVoice& voice, double r, bool approaching) 
     return (r - voice.path.distance) * factor / speedOfSound * voice.sampleRate + 2.0;
 }
 
+/** Speakers: the angle of the constant-power pan (left gain its cosine, right gain its sine)
+    for a lateral position from -1 (left) to 1 (right), the same sound in both channels. */
+inline double panAngle (double lateral) noexcept
+{
+    return (lateral + 1.0) * maths::pi / 4.0;
+}
+
 /** Raised-cosine fade-in, then the fade-out over the last `fadeOut` samples, reaching 0 on the
     last sample of the pass; a pass that begins part-way also fades in from where it begins. */
 inline double passEnvelope (const PassPath& path, int64_t d) noexcept

@@ -80,7 +80,9 @@ bool processorRuns (VectorWidth width) noexcept
 
 bool canRun (VectorWidth width) noexcept
 {
-    return vectorKernelsFor (width) != nullptr && processorRuns (width);
+    // The scalar engine is the plain code, built and run everywhere; every other width needs its
+    // kernels in this build.
+    return width == VectorWidth::scalar || (vectorKernelsFor (width) != nullptr && processorRuns (width));
 }
 
 std::vector<VectorWidth> runnableVectorWidths()
@@ -88,7 +90,7 @@ std::vector<VectorWidth> runnableVectorWidths()
     std::vector<VectorWidth> widths;
     for (auto width :
          {VectorWidth::scalar, VectorWidth::neon, VectorWidth::sse4, VectorWidth::avx2, VectorWidth::avx512})
-        if (width == VectorWidth::scalar || canRun (width))
+        if (canRun (width))
             widths.push_back (width);
     return widths;
 }

@@ -1,6 +1,5 @@
 #include "PassEngine.h"
 #include "PassGeometry.h"
-#include "Pi.h"
 #include "VoiceRefresh.h"
 
 #include <algorithm>
@@ -105,8 +104,7 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                 if ((speakersBits & (1u << lane)) != 0)
                     for (int k = 0; k < count; ++k)
                     {
-                        // Constant-power pan by the lateral position, the same sound in both channels.
-                        const double phi = (lanes.lateral[k][lane] + 1.0) * maths::pi / 4.0;
+                        const double phi = panAngle (lanes.lateral[k][lane]);
                         lanes.panLeft[k][lane] = std::cos (phi);
                         lanes.panRight[k][lane] = std::sin (phi);
                     }

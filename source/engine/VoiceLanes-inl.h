@@ -250,20 +250,6 @@ HWY_INLINE void renderLanesWith (D d, VoiceLanes& lanes, const VoiceLaneLines& l
     }
 }
 
-/** std::max and std::min lane by lane, with their answers for equal values and NaN: the first
-    argument unless the comparison says otherwise. */
-template<class V>
-HWY_INLINE V laneMax (V a, V b)
-{
-    return hn::IfThenElse (hn::Lt (a, b), b, a);
-}
-
-template<class V>
-HWY_INLINE V laneMin (V a, V b)
-{
-    return hn::IfThenElse (hn::Lt (b, a), b, a);
-}
-
 template<class D>
 HWY_INLINE void traceLanesWith (D d, VoiceLanes& lanes, double time, int count, int lanesInUse, bool phones)
 {

@@ -2,7 +2,6 @@
 #include "PassEngine.h"
 #include "PassGeometry.h"
 #include "PassRun.h"
-#include "Pi.h"
 #include "VoiceFilterRamps.h"
 #include "VoiceRefresh.h"
 
@@ -94,8 +93,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
                 ear.smoothState = sm;
                 const double v = ((m - sm) * ear.rearShelf + sm) * voice.rearGain;
 
-                // Constant-power pan by the lateral position, the same sound in both channels.
-                const double phi = (run.lateral[k] + 1.0) * maths::pi / 4.0;
+                const double phi = panAngle (run.lateral[k]);
                 wetL[i] += (float)(std::cos (phi) * v);
                 wetR[i] += (float)(std::sin (phi) * v);
             }
