@@ -11,6 +11,14 @@ constexpr double shadowCorner = 7840.0; // 2 × speed of sound / head radius, ra
 constexpr double butterworthQ = 0.70710678;
 constexpr double airQ = 0.72;
 
+void copyCoefficients (const SvfSection& from, SvfSection& to) noexcept
+{
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+    to.a3 = from.a3;
+    to.k = from.k;
+}
+
 /** Spherical-head shadow for one ear: unity at low frequencies, alpha at high ones, as the
     bilinear transform of (1 + alpha s / K) / (1 + s / K). psi is the angle between the source
     and the ear's axis. */
@@ -44,9 +52,10 @@ void setFiltersAt (const PassVoice& voice, double x, double y, double r, double 
         1.0 - path.direction * speed * (x * path.cosAngle - y * path.sinAngle) * factor / speedOfSound / r;
     const double airCentre = std::max (ratio, 0.25) * voice.airBase * (0.7 + 0.3 * proximity);
 
+    // In front (behind = 0) both gains are 10^0, exactly 1: the library's pow is not needed.
     const double behind = std::max (-y / r, 0.0);
-    const double shelf = std::pow (10.0, -6.0 * behind / 20.0);
-    rearGain = std::pow (10.0, -2.0 * behind / 20.0);
+    const double shelf = behind == 0.0 ? 1.0 : std::pow (10.0, -6.0 * behind / 20.0);
+    rearGain = behind == 0.0 ? 1.0 : std::pow (10.0, -2.0 * behind / 20.0);
 
     const double fs = voice.sampleRate;
 
@@ -58,12 +67,13 @@ void setFiltersAt (const PassVoice& voice, double x, double y, double r, double 
         left.itdSamples = theta > 0.0 ? itd : 0.0;
         right.itdSamples = theta < 0.0 ? itd : 0.0;
 
-        for (auto* ear : {&left, &right})
-        {
-            ear->sourceLowpass.setSvf (sourceCutoff, butterworthQ, fs);
-            ear->airBandpass.setSvf (airCentre, airQ, fs);
-            ear->rearShelf = shelf;
-        }
+        // Both ears' filters have the same settings: their coefficients are worked out once.
+        left.sourceLowpass.setSvf (sourceCutoff, butterworthQ, fs);
+        left.airBandpass.setSvf (airCentre, airQ, fs);
+        left.rearShelf = shelf;
+        copyCoefficients (left.sourceLowpass, right.sourceLowpass);
+        copyCoefficients (left.airBandpass, right.airBandpass);
+        right.rearShelf = shelf;
 
         setHeadShadow (left, std::acos (std::clamp (-lateral, -1.0, 1.0)), fs);
         setHeadShadow (right, std::acos (std::clamp (lateral, -1.0, 1.0)), fs);
