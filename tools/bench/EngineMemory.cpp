@@ -47,9 +47,10 @@ EngineMemory measureEngineMemory (double sampleRate, int blockSize)
     memory.oversampledLines =
         bytesOf (engine->sourceOversampled.samples) + bytesOf (engine->airOversampled.samples);
     memory.oversamplingWork = 2 * oversamplingWorkBytes (engine->maxBlock);
-    memory.blockBuffers = bytesOf (engine->movingMono) + bytesOf (engine->highLeft) +
-                          bytesOf (engine->highRight) + bytesOf (engine->wetLeft) +
-                          bytesOf (engine->wetRight) + bytesOf (engine->duckSource) +
-                          bytesOf (engine->voiceFlags) + bytesOf (engine->attackFlags);
+    memory.blockBuffers =
+        bytesOf (engine->movingMono) + bytesOf (engine->highLeft) + bytesOf (engine->highRight) +
+        bytesOf (engine->wetLeft) + bytesOf (engine->wetRight) + bytesOf (engine->duckSource) +
+        bytesOf (engine->mixRemoval) + bytesOf (engine->mixLimiter) + bytesOf (engine->mixAmount) +
+        bytesOf (engine->voiceFlags) + bytesOf (engine->attackFlags);
     return memory;
 }
