@@ -11,6 +11,7 @@
 #include "AirLanes-inl.h"
 #include "EngineKernels.h"
 #include "MixLanes-inl.h"
+#include "OversampledDelayLine.h"
 #include "VoiceLanes-inl.h"
 
 #include <type_traits>
@@ -26,47 +27,73 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
-/** The midpoints out of `window` and the samples they fall between, woven: out[2m] is the
-    sample window[m + pairs - 1], out[2m + 1] the midpoint after it. */
-template<typename Out>
-HWY_INLINE void weaveHalfBand (const double* window, const double* taps, int pairs, Out* out, int count)
+/** One register of midpoints from `window + m`, with the taps already in registers. */
+template<int pairs>
+HWY_INLINE V midpointsAt (const double* window, const V (&taps)[pairs], int m)
 {
     const D d;
-    const hn::Rebind<Out, D> dOut;
-    const int lanes = (int)hn::Lanes (d);
-    int m = 0;
-    for (; m + lanes <= count; m += lanes)
+    V sum = hn::Zero (d);
+    for (int i = 1; i <= pairs; ++i)
+        sum = hn::Add (sum, hn::Mul (taps[i - 1], hn::Add (hn::LoadU (d, window + m + pairs - i),
+                                                           hn::LoadU (d, window + m + pairs - 1 + i))));
+    return sum;
+}
+
+template<typename Out>
+HWY_INLINE void storeWoven (V sample, V midpoint, Out* to)
+{
+    const D d;
+    if constexpr (std::is_same_v<Out, double>)
     {
-        V sum = hn::Zero (d);
-        for (int i = 1; i <= pairs; ++i)
-            sum = hn::Add (
-                sum, hn::Mul (hn::Set (d, taps[i - 1]), hn::Add (hn::LoadU (d, window + m + pairs - i),
-                                                                 hn::LoadU (d, window + m + pairs - 1 + i))));
-        const V sample = hn::LoadU (d, window + m + pairs - 1);
-        if constexpr (std::is_same_v<Out, double>)
-            hn::StoreInterleaved2 (sample, sum, d, out + 2 * m);
-        else
-            hn::StoreInterleaved2 (hn::DemoteTo (dOut, sample), hn::DemoteTo (dOut, sum), dOut, out + 2 * m);
+        hn::StoreInterleaved2 (sample, midpoint, d, to);
     }
+    else
+    {
+        const hn::Rebind<Out, D> dOut;
+        hn::StoreInterleaved2 (hn::DemoteTo (dOut, sample), hn::DemoteTo (dOut, midpoint), dOut, to);
+    }
+}
+
+/** The midpoints out of `window` and the samples they fall between, woven: out[2m] is the
+    sample window[m + pairs - 1], out[2m + 1] the midpoint after it. The number of pairs is fixed
+    at compile time, so that the taps stay in registers; two registers of midpoints at a time,
+    whose chains of additions overlap. */
+template<int pairs, typename Out>
+HWY_INLINE void weaveHalfBand (const double* window, const double* tapValues, Out* out, int count)
+{
+    const D d;
+    const int lanes = (int)hn::Lanes (d);
+    V taps[pairs];
+    for (int i = 0; i < pairs; ++i)
+        taps[i] = hn::Set (d, tapValues[i]);
+
+    int m = 0;
+    for (; m + 2 * lanes <= count; m += 2 * lanes)
+    {
+        const V first = midpointsAt (window, taps, m), second = midpointsAt (window, taps, m + lanes);
+        storeWoven (hn::LoadU (d, window + m + pairs - 1), first, out + 2 * m);
+        storeWoven (hn::LoadU (d, window + m + lanes + pairs - 1), second, out + 2 * (m + lanes));
+    }
+    for (; m + lanes <= count; m += lanes)
+        storeWoven (hn::LoadU (d, window + m + pairs - 1), midpointsAt (window, taps, m), out + 2 * m);
     for (; m < count; ++m)
     {
         double sum = 0.0;
         for (int i = 1; i <= pairs; ++i)
-            sum += taps[i - 1] * (window[m + pairs - i] + window[m + pairs - 1 + i]);
+            sum += tapValues[i - 1] * (window[m + pairs - i] + window[m + pairs - 1 + i]);
         out[2 * m] = (Out)window[m + pairs - 1];
         out[2 * m + 1] = (Out)sum;
     }
 }
 
-void halfBandStage (const double* window, const double* taps, int pairs, double* out, int count) noexcept
+void halfBandStage (const double* window, const double* taps, double* out, int count) noexcept
 {
-    weaveHalfBand (window, taps, pairs, out, count);
+    weaveHalfBand<OversampledDelayLine::firstPairs> (window, taps, out, count);
 }
 
-void halfBandStageToFloat (const double* window, const double* taps, int pairs, float* out,
-                           int count) noexcept
+void halfBandStageToFloat (const double* window, const double* taps, float* out, int count) noexcept
 {
-    weaveHalfBand (window, taps, pairs, out, count);
+    weaveHalfBand<OversampledDelayLine::secondPairs> (window, taps, out, count);
 }
 
 const EngineKernels kernels{airBlock,        halfBandStage,    halfBandStageToFloat,

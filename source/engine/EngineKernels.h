@@ -17,15 +17,14 @@ struct EngineKernels
     void (*airBlock) (AirGenerator& air, const double* moving, float* line, int64_t mask, int64_t first,
                       int n) noexcept;
 
-    /** One half-band stage for `count` midpoints, woven between the samples they fall between:
-        out[2m] = window[m + pairs - 1] and out[2m + 1] = the sum over i = 1 .. pairs, in that
-        order, of taps[i - 1] × (window[m + pairs - i] + window[m + pairs - 1 + i]). */
-    void (*halfBandStage) (const double* window, const double* taps, int pairs, double* out,
-                           int count) noexcept;
+    /** The first half-band stage of the 4x lines for `count` midpoints, woven between the
+        samples they fall between: out[2m] = window[m + pairs - 1] and out[2m + 1] = the sum over
+        i = 1 .. pairs, in that order, of taps[i - 1] × (window[m + pairs - i] +
+        window[m + pairs - 1 + i]), with pairs = OversampledDelayLine::firstPairs. */
+    void (*halfBandStage) (const double* window, const double* taps, double* out, int count) noexcept;
 
-    /** The same, rounded to float. */
-    void (*halfBandStageToFloat) (const double* window, const double* taps, int pairs, float* out,
-                                  int count) noexcept;
+    /** The same for the second stage (OversampledDelayLine::secondPairs), rounded to float. */
+    void (*halfBandStageToFloat) (const double* window, const double* taps, float* out, int count) noexcept;
 
     /** The path values of the first `lanesInUse` lanes at samples 0 .. count - 1 of their chunk,
         the first at engine sample `time`, from their paths, `sinceClosest` and `envelope`; the

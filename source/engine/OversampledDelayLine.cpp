@@ -90,8 +90,8 @@ void OversampledDelayLine::extend (const float* input, int64_t inputMask, int64_
     // k - secondPairs / 2 on.
     if (kernels != nullptr)
     {
-        kernels->halfBandStage (x, firstTaps.data(), firstPairs, z + halfRateHistory, n);
-        kernels->halfBandStageToFloat (z, secondTaps.data(), secondPairs, out, 2 * n);
+        kernels->halfBandStage (x, firstTaps.data(), z + halfRateHistory, n);
+        kernels->halfBandStageToFloat (z, secondTaps.data(), out, 2 * n);
     }
     else
     {
