@@ -19,10 +19,20 @@ void copyCoefficients (const SvfSection& from, SvfSection& to) noexcept
     to.k = from.k;
 }
 
+/** The settings of one ear that follow the pass's position, by the names EarChain gives them:
+    what a refresh point aims at, worked out without copying the rest of the ear's chain. */
+struct EarTarget
+{
+    SvfSection sourceLowpass, airBandpass;
+    double itdSamples, rearShelf;
+    double shadowB0, shadowB1, shadowA1, shadowAlpha, shadowScale, shadowOffset;
+};
+
 /** Spherical-head shadow for one ear: unity at low frequencies, alpha at high ones, as the
     bilinear transform of (1 + alpha s / K) / (1 + s / K). psi is the angle between the source
     and the ear's axis. */
-void setHeadShadow (EarChain& ear, double psi, double sampleRate) noexcept
+template<class Ear>
+void setHeadShadow (Ear& ear, double psi, double sampleRate) noexcept
 {
     const double alpha = 1.05 + 0.95 * std::cos (1.2 * psi);
     const double f = 2.0 * sampleRate;
@@ -37,9 +47,10 @@ void setHeadShadow (EarChain& ear, double psi, double sampleRate) noexcept
 }
 
 /** The settings that follow the pass's position, at one point of its path, written into the
-    given chains; fields that do not depend on the position keep what they hold. */
+    given chains (EarChain or EarTarget); with Speakers only the left one. */
+template<class Ear>
 void setFiltersAt (const PassVoice& voice, double x, double y, double r, double proximity, double lateral,
-                   bool approaching, bool phones, EarChain& left, EarChain& right, double& rearGain) noexcept
+                   bool approaching, bool phones, Ear& left, Ear& right, double& rearGain) noexcept
 {
     const auto& path = voice.path;
     const double sourceCutoff =
@@ -89,7 +100,7 @@ void setFiltersAt (const PassVoice& voice, double x, double y, double r, double 
 
 /** Increments that take `ear`'s filters to `target`'s in `samples` equal steps; the air band-pass
     is kept for the refresh point. */
-void aimEarFilters (EarChain& ear, const EarChain& target, double samples) noexcept
+void aimEarFilters (EarChain& ear, const EarTarget& target, double samples) noexcept
 {
     ear.rearShelfStep = (target.rearShelf - ear.rearShelf) / samples;
     ear.sourceA1Step = (target.sourceLowpass.a1 - ear.sourceLowpass.a1) / samples;
@@ -128,8 +139,9 @@ struct HeadSlopes
     1.05 + 0.95 cos (1.2 psi) moves at ∓1.14 sin (1.2 psi) times it; the sine comes from alpha's
     cosine, positive while 1.2 psi < pi, that is while the ear's lateral position is below
     sin (pi/3). No trigonometry: this runs beside the head model's own at every refresh. */
-HeadSlopes headSlopes (const PassVoice& voice, const PassPoint& point, int64_t d, const EarChain& left,
-                       const EarChain& right) noexcept
+template<class Ear>
+HeadSlopes headSlopes (const PassVoice& voice, const PassPoint& point, int64_t d, const Ear& left,
+                       const Ear& right) noexcept
 {
     const auto& path = voice.path;
     const double speed = d < path.approach ? path.speedApproach : path.speedDeparture;
@@ -173,8 +185,8 @@ void aimVoiceFilters (PassVoice& voice, int64_t target, int samples, bool phones
 {
     // The path is a straight line known from the start, so the next point is known already.
     const auto point = passPointAt (voice.path, target);
-    EarChain left = voice.left, right = voice.right;
-    double rearGain = voice.rearGain;
+    EarTarget left, right;
+    double rearGain = 0.0;
     setFiltersAt (voice, point.x, point.y, point.r, point.proximity, point.x / point.r,
                   target < voice.params.approach, phones, left, right, rearGain);
 
