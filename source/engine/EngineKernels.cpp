@@ -10,6 +10,7 @@
 
 #include "AirLanes-inl.h"
 #include "EngineKernels.h"
+#include "LowHoldLanes-inl.h"
 #include "MixLanes-inl.h"
 #include "OversampledDelayLine.h"
 #include "VoiceLanes-inl.h"
@@ -96,8 +97,8 @@ void halfBandStageToFloat (const double* window, const double* taps, float* out,
     weaveHalfBand<OversampledDelayLine::secondPairs> (window, taps, out, count);
 }
 
-const EngineKernels kernels{airBlock,        halfBandStage,    halfBandStageToFloat,
-                            traceVoiceLanes, renderVoiceLanes, mixChannel};
+const EngineKernels kernels{airBlock,         halfBandStage, halfBandStageToFloat, traceVoiceLanes,
+                            renderVoiceLanes, mixChannel,    splitLowHold};
 } // namespace veln_kernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 #endif

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <array>
+
 class AirGenerator;
+struct SvfSection;
 struct VoiceLanes;
 struct VoiceLaneLines;
 
@@ -41,6 +44,14 @@ struct EngineKernels
         limiter[i], amount[i]) for i = 0 .. n - 1 (MixedSample.h). */
     void (*mixChannel) (float* io, const float* wet, const float* moving, const double* removal,
                         const double* limiter, const double* amount, int n) noexcept;
+
+    /** The Low Hold crossover at rest (no change fading) for input samples first .. first + n - 1
+        (left[0 .. n - 1], right[0 .. n - 1]): each channel's removed part into highLeft and
+        highRight, the mean of their carried parts into movingMono and the line (length mask + 1,
+        a power of two); `sections` as PassEngine::lowHold. */
+    void (*splitLowHold) (std::array<SvfSection, 4>& sections, const float* left, const float* right,
+                          float* highLeft, float* highRight, double* movingMono, float* line, int64_t mask,
+                          int64_t first, int n) noexcept;
 };
 
 /** The kernels built for that width, or nullptr (always for `scalar`, which is the plain engine,

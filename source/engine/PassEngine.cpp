@@ -79,15 +79,39 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
 
     updateLowHold (settings.lowHoldHz);
 
-    for (int i = 0; i < n; ++i)
+    auto splitBlock = [&] (auto&& splitSample)
     {
-        const auto moving = split (left[i], right[i]);
-        highLeft[(size_t)i] = (float)moving.left.removed;
-        highRight[(size_t)i] = (float)moving.right.removed;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto moving = splitSample (left[i], right[i]);
+            highLeft[(size_t)i] = (float)moving.left.removed;
+            highRight[(size_t)i] = (float)moving.right.removed;
 
-        const double m = (moving.left.carried + moving.right.carried) * 0.5;
-        sourceLine[(size_t)((sampleCounter + i) & sourceMask)] = (float)m;
-        movingMono[(size_t)i] = m;
+            const double m = (moving.left.carried + moving.right.carried) * 0.5;
+            sourceLine[(size_t)((sampleCounter + i) & sourceMask)] = (float)m;
+            movingMono[(size_t)i] = m;
+        }
+    };
+
+    if (lowHoldOn && lowHoldFadeLeft == 0 && kernels != nullptr)
+    {
+        kernels->splitLowHold (lowHold, left, right, highLeft.data(), highRight.data(), movingMono.data(),
+                               sourceLine.data(), sourceMask, sampleCounter, n);
+    }
+    else if (lowHoldOn && lowHoldFadeLeft == 0)
+    {
+        // The crossover's state in locals: kept in the engine, each sample's stores might alias
+        // it, and its filters' recurrences would go through memory.
+        auto sections = lowHold;
+        splitBlock (
+            [&sections] (double l, double r) -> MovingFrame {
+                return {crossover (sections, 0, l), crossover (sections, 1, r)};
+            });
+        lowHold = sections;
+    }
+    else
+    {
+        splitBlock ([this] (double l, double r) { return split (l, r); });
     }
 
     if (kernels != nullptr)
