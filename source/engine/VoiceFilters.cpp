@@ -20,21 +20,26 @@ void copyCoefficients (const SvfSection& from, SvfSection& to) noexcept
 }
 
 /** The settings of one ear that follow the pass's position, by the names EarChain gives them:
-    what a refresh point aims at, worked out without copying the rest of the ear's chain. */
+    what a refresh point aims at, worked out without copying the rest of the ear's chain. The
+    head shadow moves by its alpha alone, so that is all of it a target needs. */
 struct EarTarget
 {
     SvfSection sourceLowpass, airBandpass;
-    double itdSamples, rearShelf;
-    double shadowB0, shadowB1, shadowA1, shadowAlpha, shadowScale, shadowOffset;
+    double itdSamples, rearShelf, shadowAlpha;
 };
+
+/** The head shadow's high-frequency gain for an ear at angle psi to the source. */
+double shadowAlphaAt (double psi) noexcept
+{
+    return 1.05 + 0.95 * std::cos (1.2 * psi);
+}
 
 /** Spherical-head shadow for one ear: unity at low frequencies, alpha at high ones, as the
     bilinear transform of (1 + alpha s / K) / (1 + s / K). psi is the angle between the source
     and the ear's axis. */
-template<class Ear>
-void setHeadShadow (Ear& ear, double psi, double sampleRate) noexcept
+void setHeadShadow (EarChain& ear, double psi, double sampleRate) noexcept
 {
-    const double alpha = 1.05 + 0.95 * std::cos (1.2 * psi);
+    const double alpha = shadowAlphaAt (psi);
     const double f = 2.0 * sampleRate;
     ear.shadowB0 = (alpha * f + shadowCorner) / (f + shadowCorner);
     ear.shadowB1 = (shadowCorner - alpha * f) / (f + shadowCorner);
@@ -44,6 +49,11 @@ void setHeadShadow (Ear& ear, double psi, double sampleRate) noexcept
     ear.shadowAlpha = alpha;
     ear.shadowScale = f / (f + shadowCorner);
     ear.shadowOffset = shadowCorner / (f + shadowCorner);
+}
+
+void setHeadShadow (EarTarget& ear, double psi, double) noexcept
+{
+    ear.shadowAlpha = shadowAlphaAt (psi);
 }
 
 /** The settings that follow the pass's position, at one point of its path, written into the
