@@ -25,7 +25,7 @@ void copyCoefficients (const SvfSection& from, SvfSection& to) noexcept
 struct EarTarget
 {
     SvfSection sourceLowpass, airBandpass;
-    double itdSamples, rearShelf, shadowAlpha;
+    double itdSamples = 0.0, rearShelf = 1.0, shadowAlpha = 1.0;
 };
 
 /** The head shadow's high-frequency gain for an ear at angle psi to the source. */
