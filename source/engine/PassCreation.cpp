@@ -23,7 +23,7 @@ double PassEngine::passSeconds (AttackType attack, double length, double stepSec
     return std::clamp (v, 0.03, 0.3);
 }
 
-PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const EngineSettings& settings) const
+PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const EngineSettings& settings)
 {
     PassParams p;
 
@@ -84,12 +84,13 @@ PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const E
         // sound over the time it takes.
         const double window = std::max (std::min (1.25 * passLen, stepSeconds), 0.001);
         const auto path = computePath (p, sampleRate);
+        fadeCosines.holdLengths (path);
 
         double sum = 0.0;
         for (int64_t d = 0; d < path.total; d += 4)
         {
             const double proximity = passPointAt (path, d).proximity;
-            const double e = passEnvelope (path, d);
+            const double e = passEnvelope (path, d, fadeCosines);
             const double source = distanceLaw (proximity) * e;
             const double airPart = p.air * proximity * proximity * e;
             sum += (source * source + airPart * airPart) * 4.0;
@@ -141,6 +142,7 @@ void PassEngine::startVoice (PassVoice& voice, int32_t serial, int64_t gridSampl
         voice.path.lateStart = alreadyGone;
         voice.path.lateFade = lateFadeSamples (sampleRate);
     }
+    fadeCosines.holdLengths (voice.path);
 
     // Delay-rate factors that give a pitch ratio of exactly 2^(doppler/12) at the start of the
     // pass and a slightly deeper fall at its end. c is the share of the speed that points at

@@ -1,5 +1,6 @@
 #include "PassEngine.h"
 
+#include "PassGeometry.h"
 #include "TempoRange.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ void PassEngine::prepare (double newSampleRate, int newMaxBlock)
     airOversampled.prepare (length, maxBlock);
 
     air.prepareAir (sampleRate);
+    fadeCosines.prepare (sampleRate, lateFadeSamples (sampleRate));
 
     movingMono.assign ((size_t)maxBlock, 0.0);
     for (auto* buffer : {&highLeft, &highRight, &wetLeft, &wetRight, &duckSource})

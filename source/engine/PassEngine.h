@@ -3,6 +3,7 @@
 #include "AirGenerator.h"
 #include "EngineKernels.h"
 #include "EngineTypes.h"
+#include "FadeCosines.h"
 #include "OversampledDelayLine.h"
 #include "PassRecords.h"
 #include "SvfSection.h"
@@ -52,7 +53,7 @@ public:
 
     // Pass creation (PassCreation.cpp)
     static double passSeconds (AttackType attack, double length, double stepSeconds);
-    PassParams makePass (int64_t gridSample, double stepSeconds, const EngineSettings& settings) const;
+    PassParams makePass (int64_t gridSample, double stepSeconds, const EngineSettings& settings);
     static PassPath computePath (const PassParams& params, double sampleRate);
     void startVoice (PassVoice& voice, int32_t serial, int64_t gridSample, double stepSeconds,
                      const EngineSettings& settings);
@@ -143,7 +144,8 @@ public:
     OversampledDelayLine sourceOversampled, airOversampled;
 
     std::array<PassVoice, numVoices> voices{};
-    VoiceLanes voiceLanes; // the voices' state lane by lane, on vector widths
+    PassFadeCosines fadeCosines; // the passes' fades, remembered for the lengths in use
+    VoiceLanes voiceLanes;       // the voices' state lane by lane, on vector widths
 
     std::vector<double> movingMono;                        // what the delay lines carry, this sub-block
     std::vector<float> highLeft, highRight;                // moving part of each channel, this sub-block

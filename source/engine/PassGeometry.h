@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FadeCosines.h"
 #include "PassRecords.h"
 #include "Pi.h"
 
@@ -60,21 +61,35 @@ inline double panAngle (double lateral) noexcept
 }
 
 /** Raised-cosine fade-in, then the fade-out over the last `fadeOut` samples, reaching 0 on the
-    last sample of the pass; a pass that begins part-way also fades in from where it begins. */
-inline double passEnvelope (const PassPath& path, int64_t d) noexcept
+    last sample of the pass; a pass that begins part-way also fades in from where it begins.
+    `fades` gives each fade's cosines (PassFadeCosines, or the library's own below). */
+template<typename Fades>
+inline double passEnvelope (const PassPath& path, int64_t d, Fades& fades) noexcept
 {
-
-    double e = d < path.fadeIn ? 0.5 - 0.5 * std::cos (maths::pi * (double)d / path.fadeIn) : 1.0;
+    double e = d < path.fadeIn ? 0.5 - 0.5 * fades.fadeIn.at (d, path.fadeIn) : 1.0;
 
     const int64_t remaining = path.total - d;
     if (remaining <= path.fadeOut)
-        e *= 0.5 + 0.5 * std::cos (maths::pi * (double)(path.fadeOut - remaining + 1) / path.fadeOut);
+        e *= 0.5 + 0.5 * fades.fadeOut.at (path.fadeOut - remaining + 1, path.fadeOut);
 
     // Before its first rendered sample the pass did not sound at all.
     if (const int64_t sinceLateStart = d - path.lateStart; sinceLateStart < path.lateFade)
-        e *= 0.5 - 0.5 * std::cos (maths::pi * (double)std::max<int64_t> (sinceLateStart, 0) / path.lateFade);
+        e *= 0.5 - 0.5 * fades.lateFade.at (std::max<int64_t> (sinceLateStart, 0), path.lateFade);
 
     return e;
+}
+
+inline double passEnvelope (const PassPath& path, int64_t d) noexcept
+{
+    struct Library
+    {
+        static double at (int64_t k, int32_t n) noexcept { return fadeCosine (k, n); }
+    };
+    struct
+    {
+        Library fadeIn, fadeOut, lateFade;
+    } library;
+    return passEnvelope (path, d, library);
 }
 
 /** How long a pass that begins part-way takes to fade in: 10 ms, the time the mixer takes to

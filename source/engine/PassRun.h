@@ -30,7 +30,8 @@ struct PassRun
     /** Pass samples d0 .. d0 + count - 1, the first at engine sample `time`. Integers that small
         are exact in a double, so d - approach and the engine sample come out exactly as
         converted one by one. */
-    void trace (const PassVoice& voice, int64_t d0, double time, int count, bool phones) noexcept
+    void trace (const PassVoice& voice, int64_t d0, double time, int count, bool phones,
+                PassFadeCosines& fades) noexcept
     {
         const auto& path = voice.path;
         const auto& params = voice.params;
@@ -57,7 +58,7 @@ struct PassRun
         }
 
         for (int k = 0; k < count; ++k)
-            envelope[(size_t)k] = passEnvelope (path, d0 + k);
+            envelope[(size_t)k] = passEnvelope (path, d0 + k, fades);
 
         for (int k = 0; k < count; ++k)
         {

@@ -87,7 +87,7 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                 const int64_t d0 = blockStart + chunkStart - voice.passStart;
                 lanes.sinceClosest[lane] = (double)(d0 - voice.path.approach);
                 for (int k = 0; k < count; ++k)
-                    lanes.envelope[k][lane] = passEnvelope (voice.path, d0 + k);
+                    lanes.envelope[k][lane] = passEnvelope (voice.path, d0 + k, fadeCosines);
 
                 if (voice.filtersPending)
                     dueLanes[0] |= 1u << lane;

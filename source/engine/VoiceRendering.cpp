@@ -54,7 +54,7 @@ void PassEngine::renderVoice (PassVoice& voice, int64_t blockStart, int n)
     {
         const int count = std::min (PassRun::capacity, end - runStart);
         const int64_t runD = blockStart + runStart - voice.passStart;
-        run.trace (voice, runD, (double)(blockStart + runStart), count, phones);
+        run.trace (voice, runD, (double)(blockStart + runStart), count, phones, fadeCosines);
 
         for (int k = 0; k < count; ++k)
         {

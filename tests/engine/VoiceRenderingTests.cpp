@@ -108,6 +108,33 @@ TEST (VoiceRendering, EnvelopeStartsAndEndsAtZero)
     }
 }
 
+TEST (VoiceRendering, RememberedFadeCosinesAreTheLibrarysOwn)
+{
+    // Lengths held one after another, each asked for in an order a pass never uses (backwards,
+    // beyond both ends, with another length in between): a stale or misplaced entry, or one
+    // kept from the length held before, differs from the library's cosine in some bit.
+    struct Step
+    {
+        int32_t held;
+        int32_t asked;
+    };
+    const Step steps[] = {{40, 40}, {100, 100}, {40, 40}, {40, 100}, {101, 101}, {7, 7}, {100, 100}};
+
+    FadeCosineTable table;
+    table.prepare (100);
+    for (const auto& step : steps)
+    {
+        table.holdLength (step.held);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int64_t k = step.asked + 1; k >= -1; --k)
+            {
+                const double expected = std::cos (pi * (double)k / (double)step.asked);
+                ASSERT_EQ (table.at (k, step.asked), expected)
+                    << "held " << step.held << ", asked " << step.asked << ", k " << k;
+            }
+    }
+}
+
 TEST (VoiceRendering, SpeakersPanKeepsConstantPowerAlongThePath)
 {
     SingleVoice v (AttackType::blade, OutputMode::speakers);

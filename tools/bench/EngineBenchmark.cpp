@@ -379,15 +379,16 @@ void printMemoryTable (std::FILE* out)
                   "\nMemory per prepared engine, blocks of %d (KiB; 4x work is the 4x lines' private "
                   "buffers, estimated; malloc is the check)\n",
                   blockSize);
-    std::fprintf (out, "%-10s %8s %8s %8s %8s %8s %9s %9s\n", "rate", "object", "lines", "4x lines",
-                  "4x work", "buffers", "total", "malloc");
+    std::fprintf (out, "%-10s %8s %8s %8s %8s %8s %8s %9s %9s\n", "rate", "object", "lines", "4x lines",
+                  "4x work", "buffers", "fades", "total", "malloc");
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
     {
         const auto memory = measureEngineMemory (rate, blockSize);
-        std::fprintf (out, "%-10s %8.1f %8.1f %8.1f %8.1f %8.1f %9.1f %9.1f\n", kilohertz (rate).c_str(),
-                      (double)memory.object / kibibyte, (double)memory.delayLines / kibibyte,
-                      (double)memory.oversampledLines / kibibyte, (double)memory.oversamplingWork / kibibyte,
-                      (double)memory.blockBuffers / kibibyte, (double)memory.total() / kibibyte,
+        std::fprintf (out, "%-10s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %9.1f %9.1f\n",
+                      kilohertz (rate).c_str(), (double)memory.object / kibibyte,
+                      (double)memory.delayLines / kibibyte, (double)memory.oversampledLines / kibibyte,
+                      (double)memory.oversamplingWork / kibibyte, (double)memory.blockBuffers / kibibyte,
+                      (double)memory.fadeTables / kibibyte, (double)memory.total() / kibibyte,
                       (double)memory.heapInUse / kibibyte);
     }
 }

@@ -52,5 +52,6 @@ EngineMemory measureEngineMemory (double sampleRate, int blockSize)
         bytesOf (engine->wetLeft) + bytesOf (engine->wetRight) + bytesOf (engine->duckSource) +
         bytesOf (engine->mixRemoval) + bytesOf (engine->mixLimiter) + bytesOf (engine->mixAmount) +
         bytesOf (engine->voiceFlags) + bytesOf (engine->attackFlags);
+    memory.fadeTables = engine->fadeCosines.bytes();
     return memory;
 }

@@ -10,11 +10,12 @@ struct EngineMemory
     std::size_t oversampledLines = 0; // both lines again at four times the rate
     std::size_t oversamplingWork = 0; // the 4x lines' private run buffers: estimated, see below
     std::size_t blockBuffers = 0;     // one sub-block's scratch
+    std::size_t fadeTables = 0;       // the passes' fade cosines, remembered
     std::size_t heapInUse = 0;        // what malloc handed out for it, object included: the check
 
     std::size_t total() const noexcept
     {
-        return object + delayLines + oversampledLines + oversamplingWork + blockBuffers;
+        return object + delayLines + oversampledLines + oversamplingWork + blockBuffers + fadeTables;
     }
 };
 
