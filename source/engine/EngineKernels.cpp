@@ -16,6 +16,7 @@
 #include "VoiceLanes-inl.h"
 
 #include <type_traits>
+#include <utility>
 
 // The library also compiles its baseline target, which emulates vectors lane by lane: the plain
 // engine does that job, so nothing is built for it.
@@ -28,16 +29,66 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
-/** One register of midpoints from `window + m`, with the taps already in registers. */
-template<int pairs>
-HWY_INLINE V midpointsAt (const double* window, const V (&taps)[pairs], int m)
+/** window[s], window[s + 1] ... a register's worth for each offset s, as unaligned loads. */
+struct LoadedWindow
 {
-    const D d;
-    V sum = hn::Zero (d);
-    for (int i = 1; i <= pairs; ++i)
-        sum = hn::Add (sum, hn::Mul (taps[i - 1], hn::Add (hn::LoadU (d, window + m + pairs - i),
-                                                           hn::LoadU (d, window + m + pairs - 1 + i))));
+    const double* window;
+
+    template<int s>
+    HWY_INLINE V at() const
+    {
+        return hn::LoadU (D(), window + s);
+    }
+};
+
+#if HWY_TARGET == HWY_AVX3
+/** The same from three registers that hold window[0] to window[23], shifting lanes between two of
+    them (valignq). A 512-bit load from an address that is not a multiple of 64 bytes spans two
+    cache lines; a stage needs twelve loads per register of midpoints, and their lines, not the
+    arithmetic, bounded it (per register of midpoints: 19 cycles with loads, 12 with shifts). The
+    library has no lane shift across a whole 512-bit register, hence the intrinsic. */
+struct RegisterWindow
+{
+    V lo, mid, hi;
+
+    template<int s>
+    HWY_INLINE V at() const
+    {
+        static_assert (0 <= s && s < 16);
+        if constexpr (s < 8)
+            return shift<s> (lo, mid);
+        else
+            return shift<s - 8> (mid, hi);
+    }
+
+    template<int s>
+    static HWY_INLINE V shift (V first, V second)
+    {
+        if constexpr (s == 0)
+            return first;
+        else
+            return V{_mm512_castsi512_pd (
+                _mm512_alignr_epi64 (_mm512_castpd_si512 (second.raw), _mm512_castpd_si512 (first.raw), s))};
+    }
+};
+#endif
+
+/** One register of midpoints from the window's registers at offsets 0 .. 2 × pairs - 1, with the
+    taps already in registers: tap i on the pair at pairs - 1 - i and pairs + i, in that order. */
+template<int pairs, class Window, int... i>
+HWY_INLINE V midpointsFrom (const Window& window, const V (&taps)[pairs], std::integer_sequence<int, i...>)
+{
+    V sum = hn::Zero (D());
+    ((sum = hn::Add (sum, hn::Mul (taps[i], hn::Add (window.template at<pairs - 1 - i>(),
+                                                     window.template at<pairs + i>())))),
+     ...);
     return sum;
+}
+
+template<int pairs, class Window>
+HWY_INLINE V midpointsFrom (const Window& window, const V (&taps)[pairs])
+{
+    return midpointsFrom<pairs> (window, taps, std::make_integer_sequence<int, pairs>());
 }
 
 template<typename Out>
@@ -69,14 +120,32 @@ HWY_INLINE void weaveHalfBand (const double* window, const double* tapValues, Ou
         taps[i] = hn::Set (d, tapValues[i]);
 
     int m = 0;
+#if HWY_TARGET == HWY_AVX3
+    // Two registers of midpoints need window[m] to window[m + 2 × pairs + 14]; the last of the
+    // four registers is loaded only that far, so that nothing is read past the window.
+    static_assert (hn::MaxLanes (D()) == 8 && 8 < 2 * pairs - 1 && 2 * pairs - 1 <= 16);
+    const auto rest = hn::FirstN (d, 2 * pairs - 1 - 8);
     for (; m + 2 * lanes <= count; m += 2 * lanes)
     {
-        const V first = midpointsAt (window, taps, m), second = midpointsAt (window, taps, m + lanes);
-        storeWoven (hn::LoadU (d, window + m + pairs - 1), first, out + 2 * m);
-        storeWoven (hn::LoadU (d, window + m + lanes + pairs - 1), second, out + 2 * (m + lanes));
+        const double* from = window + m;
+        const V r0 = hn::LoadU (d, from), r1 = hn::LoadU (d, from + 8), r2 = hn::LoadU (d, from + 16);
+        const RegisterWindow first{r0, r1, r2}, second{r1, r2, hn::MaskedLoad (rest, d, from + 24)};
+        storeWoven (first.at<pairs - 1>(), midpointsFrom (first, taps), out + 2 * m);
+        storeWoven (second.at<pairs - 1>(), midpointsFrom (second, taps), out + 2 * (m + lanes));
     }
+#else
+    for (; m + 2 * lanes <= count; m += 2 * lanes)
+    {
+        const LoadedWindow first{window + m}, second{window + m + lanes};
+        storeWoven (first.at<pairs - 1>(), midpointsFrom (first, taps), out + 2 * m);
+        storeWoven (second.at<pairs - 1>(), midpointsFrom (second, taps), out + 2 * (m + lanes));
+    }
+#endif
     for (; m + lanes <= count; m += lanes)
-        storeWoven (hn::LoadU (d, window + m + pairs - 1), midpointsAt (window, taps, m), out + 2 * m);
+    {
+        const LoadedWindow here{window + m};
+        storeWoven (here.at<pairs - 1>(), midpointsFrom (here, taps), out + 2 * m);
+    }
     for (; m < count; ++m)
     {
         double sum = 0.0;
