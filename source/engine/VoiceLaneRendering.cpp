@@ -138,16 +138,21 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                 k = stretchEnd;
             }
 
-            // Each voice's share, added in the order of the voices as when they run one by one.
+            // Each voice's share, added in the order of the voices as when they run one by one;
+            // in locals, so that the additions do not wait on each other's stores.
             for (int k = 0; k < count; ++k)
             {
                 const int i = chunkStart + k;
+                float duckHere = duck[i], left = wetL[i], right = wetR[i];
                 for (int lane = 0; lane < lanesInUse; ++lane)
                 {
-                    duck[i] = std::max (duck[i], lanes.duckLevel[k][lane]);
-                    wetL[i] += (float)lanes.outLeft[k][lane];
-                    wetR[i] += (float)lanes.outRight[k][lane];
+                    duckHere = std::max (duckHere, lanes.duckLevel[k][lane]);
+                    left += (float)lanes.outLeft[k][lane];
+                    right += (float)lanes.outRight[k][lane];
                 }
+                duck[i] = duckHere;
+                wetL[i] = left;
+                wetR[i] = right;
             }
 
             if (chunkStart + count == n)
