@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-/** Trapezoidal-integrated state-variable filter section, the building block of every engine
-    filter. `low` is the low-pass output, k × `band` the unity-gain band-pass output. */
-struct SvfSection
+/** The coefficients of a state-variable filter section: all a setting changes. */
+struct SvfCoefficients
 {
     double a1 = 0.0, a2 = 0.0, a3 = 0.0, k = 0.0;
-    double ic1eq = 0.0, ic2eq = 0.0, band = 0.0, low = 0.0;
 
     /** Sets the coefficients from a gain g = tan (π f / fs) and damping k. */
     void setCoefficients (double g, double damping) noexcept
@@ -27,6 +25,13 @@ struct SvfSection
         const double clamped = std::clamp (f, 10.0, 0.45 * fs);
         setCoefficients (std::tan (maths::pi * clamped / fs), 1.0 / q);
     }
+};
+
+/** Trapezoidal-integrated state-variable filter section, the building block of every engine
+    filter. `low` is the low-pass output, k × `band` the unity-gain band-pass output. */
+struct SvfSection : SvfCoefficients
+{
+    double ic1eq = 0.0, ic2eq = 0.0, band = 0.0, low = 0.0;
 
     void step (double u) noexcept
     {

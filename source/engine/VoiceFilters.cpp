@@ -11,12 +11,9 @@ constexpr double shadowCorner = 7840.0; // 2 × speed of sound / head radius, ra
 constexpr double butterworthQ = 0.70710678;
 constexpr double airQ = 0.72;
 
-void copyCoefficients (const SvfSection& from, SvfSection& to) noexcept
+void copyCoefficients (const SvfCoefficients& from, SvfCoefficients& to) noexcept
 {
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-    to.a3 = from.a3;
-    to.k = from.k;
+    to = from;
 }
 
 /** The settings of one ear that follow the pass's position, by the names EarChain gives them:
@@ -24,7 +21,7 @@ void copyCoefficients (const SvfSection& from, SvfSection& to) noexcept
     head shadow moves by its alpha alone, so that is all of it a target needs. */
 struct EarTarget
 {
-    SvfSection sourceLowpass, airBandpass;
+    SvfCoefficients sourceLowpass, airBandpass;
     double itdSamples = 0.0, rearShelf = 1.0, shadowAlpha = 1.0;
 };
 
