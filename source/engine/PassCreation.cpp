@@ -4,6 +4,7 @@
 #include "SplitMix64.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -86,14 +87,30 @@ PassParams PassEngine::makePass (int64_t gridSample, double stepSeconds, const E
         const auto path = computePath (p, sampleRate);
         fadeCosines.holdLengths (path);
 
+        // Every fourth sample's term, a run at a time in loops of one kind each, which the
+        // compiler spreads over vector lanes; then their sum in the order of the samples.
+        constexpr int run = 64;
+        std::array<double, run> proximity, envelope, term;
         double sum = 0.0;
-        for (int64_t d = 0; d < path.total; d += 4)
+        for (int64_t runStart = 0; runStart < path.total; runStart += 4 * run)
         {
-            const double proximity = passPointAt (path, d).proximity;
-            const double e = passEnvelope (path, d, fadeCosines);
-            const double source = distanceLaw (proximity) * e;
-            const double airPart = p.air * proximity * proximity * e;
-            sum += (source * source + airPart * airPart) * 4.0;
+            const int count = (int)std::min<int64_t> (run, (path.total - runStart + 3) / 4);
+            // Whole numbers, exact in a double: the same offsets as converted one by one.
+            const double firstSinceClosest = (double)(runStart - path.approach);
+            for (int j = 0; j < count; ++j)
+                proximity[(size_t)j] =
+                    passPointSinceClosest (path, firstSinceClosest + (double)(4 * j)).proximity;
+            for (int j = 0; j < count; ++j)
+                envelope[(size_t)j] = passEnvelope (path, runStart + 4 * j, fadeCosines);
+            for (int j = 0; j < count; ++j)
+            {
+                const double q = proximity[(size_t)j], e = envelope[(size_t)j];
+                const double source = distanceLaw (q) * e;
+                const double airPart = p.air * q * q * e;
+                term[(size_t)j] = (source * source + airPart * airPart) * 4.0;
+            }
+            for (int j = 0; j < count; ++j)
+                sum += term[(size_t)j];
         }
 
         const double rms = std::sqrt (sum * 0.5 / (window * sampleRate));

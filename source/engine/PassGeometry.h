@@ -32,9 +32,10 @@ struct PassPoint
     double proximity = 1.0; // closest distance over current distance: 1 at the closest point
 };
 
-inline PassPoint passPointAt (const PassPath& path, int64_t d) noexcept
+/** Where a pass is `sinceClosest` samples after its closest point (before it if negative). */
+inline PassPoint passPointSinceClosest (const PassPath& path, double sinceClosest) noexcept
 {
-    const double t = (double)(d - path.approach) / path.sampleRate;
+    const double t = sinceClosest / path.sampleRate;
     const double s = t * (t < 0.0 ? path.speedApproach : path.speedDeparture) * path.direction;
 
     PassPoint point;
@@ -43,6 +44,11 @@ inline PassPoint passPointAt (const PassPath& path, int64_t d) noexcept
     point.r = std::sqrt (point.x * point.x + point.y * point.y);
     point.proximity = path.distance / point.r;
     return point;
+}
+
+inline PassPoint passPointAt (const PassPath& path, int64_t d) noexcept
+{
+    return passPointSinceClosest (path, (double)(d - path.approach));
 }
 
 /** The read delay in samples at distance r: 2 samples at the closest point, growing as the pass
