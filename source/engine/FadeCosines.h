@@ -45,7 +45,7 @@ public:
         if (n != length || k < 0 || k > n)
             return fadeCosine (k, n);
         double& cosine = table[(size_t)k];
-        if (cosine == notYet)
+        if (cosine > 1.0) // notYet: no cosine exceeds 1
             cosine = fadeCosine (k, n);
         return cosine;
     }
@@ -53,7 +53,7 @@ public:
     std::size_t bytes() const noexcept { return table.capacity() * sizeof (double); }
 
 private:
-    static constexpr double notYet = 2.0; // no cosine is
+    static constexpr double notYet = 2.0; // not a cosine: the entry is still to be worked out
     std::vector<double> table;
     int32_t length = 0; // 0: none held
 };
