@@ -111,6 +111,11 @@ void PassEngine::render (float* left, float* right, int numSamples, const Engine
             });
         lowHold = sections;
     }
+    else if (!lowHoldOn && lowHoldFadeLeft == 0)
+    {
+        // Low Hold off: all of the input moves, in a loop free of the split's branches.
+        splitBlock ([] (double l, double r) -> MovingFrame { return {{l, l}, {r, r}}; });
+    }
     else
     {
         splitBlock ([this] (double l, double r) { return split (l, r); });
