@@ -16,10 +16,9 @@ inline double fadeCosine (int64_t k, int32_t n) noexcept
 
 /** fadeCosine for one fade length at a time, remembered sample by sample as it is first asked
     for. Every pass of one setting fades over the same number of samples, so from the second pass
-    on a fade sample is a table read instead of the library's cosine, which otherwise costs more
-    than any other part of a pass. The table holds what the library returned, so nothing
-    changes in the sound. A fade of another length, or one longer than the table, calls the
-    library as before. */
+    on a fade sample is a table read instead of a call to the library's cosine, once among the
+    largest costs of a pass. The table holds what the library returned, so nothing changes in the
+    sound. A fade of another length, or one longer than the table, calls the library as before. */
 class FadeCosineTable
 {
 public:
