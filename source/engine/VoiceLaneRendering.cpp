@@ -118,13 +118,21 @@ void PassEngine::renderVoicesInLanes (int64_t blockStart, int n)
                     if ((dueLanes[(size_t)k] & (1u << lane)) == 0)
                         continue;
                     auto& voice = voices[(size_t)slotOfLane[(size_t)lane]];
-                    lanes.scatter (voice, lane);
+                    // A pass's first refresh sets every filter; later ones only move the ramps.
+                    const bool first = voice.filtersPending;
+                    if (first)
+                        lanes.scatter (voice, lane);
+                    else
+                        lanes.scatterRamps (voice, lane);
                     const PassPoint point{lanes.x[k][lane], lanes.y[k][lane], lanes.r[k][lane],
                                           lanes.proximity[k][lane]};
                     refreshVoiceFilters (voice, point, lanes.lateral[k][lane],
                                          blockStart + chunkStart + k - voice.passStart,
                                          (phonesBits & (1u << lane)) != 0);
-                    lanes.gather (voice, lane);
+                    if (first)
+                        lanes.gather (voice, lane);
+                    else
+                        lanes.gatherRamps (voice, lane);
                 }
 
                 int stretchEnd = k + 1;

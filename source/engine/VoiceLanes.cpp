@@ -53,6 +53,39 @@ constexpr int countEarFields() noexcept
     return count;
 }
 static_assert (countEarFields() == VoiceLanes::numEarFields, "one lane field per ear field visited");
+
+/** Whether a refresh point after a pass's first sample reads or writes the field: the settings
+    that move in lines and curves, their steps, and the air band-pass that takes its new setting
+    there; never a filter's state or the settings fixed for the pass. */
+constexpr bool movesAtRefresh (int field) noexcept
+{
+    using F = VoiceLanes::EarField;
+    switch ((F)field)
+    {
+        case F::sourceA1:
+        case F::sourceA2:
+        case F::sourceA3:
+        case F::airA1:
+        case F::airA2:
+        case F::airA3:
+        case F::itdSamples:
+        case F::rearShelf:
+        case F::rearShelfStep:
+        case F::sourceA1Step:
+        case F::sourceA2Step:
+        case F::sourceA3Step:
+        case F::itdDiff1:
+        case F::itdDiff2:
+        case F::itdDiff3:
+        case F::alphaDiff1:
+        case F::alphaDiff2:
+        case F::alphaDiff3:
+        case F::shadowAlpha:
+            return true;
+        default:
+            return false;
+    }
+}
 } // namespace
 
 void VoiceLanes::takePath (const PassVoice& voice, int lane) noexcept
@@ -90,4 +123,47 @@ void VoiceLanes::scatter (PassVoice& voice, int lane) noexcept
     visitEarFields (voice.right, [&] (double& value) { value = ear[1][field++][lane]; });
     voice.rearGain = rearGain[lane];
     voice.rearGainStep = rearGainStep[lane];
+}
+
+void VoiceLanes::scatterRamps (PassVoice& voice, int lane) noexcept
+{
+    int field = 0;
+    visitEarFields (voice.left,
+                    [&] (double& value)
+                    {
+                        if (movesAtRefresh (field))
+                            value = ear[0][field][lane];
+                        ++field;
+                    });
+    field = 0;
+    visitEarFields (voice.right,
+                    [&] (double& value)
+                    {
+                        if (movesAtRefresh (field))
+                            value = ear[1][field][lane];
+                        ++field;
+                    });
+    voice.rearGain = rearGain[lane];
+    voice.rearGainStep = rearGainStep[lane];
+}
+
+void VoiceLanes::gatherRamps (const PassVoice& voice, int lane) noexcept
+{
+    int field = 0;
+    visitEarFields (voice.left,
+                    [&] (const double& value)
+                    {
+                        if (movesAtRefresh (field))
+                            ear[0][field][lane] = value;
+                        ++field;
+                    });
+    field = 0;
+    visitEarFields (voice.right,
+                    [&] (const double& value)
+                    {
+                        if (movesAtRefresh (field))
+                            ear[1][field][lane] = value;
+                        ++field;
+                    });
+    rearGainStep[lane] = voice.rearGainStep;
 }

@@ -108,6 +108,11 @@ struct VoiceLanes
     /** Copies a voice's state into lane `lane`, and back. */
     void gather (const PassVoice& voice, int lane) noexcept;
     void scatter (PassVoice& voice, int lane) noexcept;
+
+    /** scatter and gather for a refresh point after a pass's first sample: only the fields it
+        reads or writes. */
+    void scatterRamps (PassVoice& voice, int lane) noexcept;
+    void gatherRamps (const PassVoice& voice, int lane) noexcept;
 };
 
 /** The two 4x lines the lanes read, which share one length. */
